@@ -1,0 +1,3 @@
+#include "api/base.h"
+
+TennisAPIClient::~TennisAPIClient() = default;

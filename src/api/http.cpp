@@ -1,0 +1,229 @@
+#include "api/http.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace {
+
+std::atomic_bool g_abort_all{false};
+
+struct Transfer {
+    QByteArray body;
+    bool too_large = false;
+};
+
+size_t write_body(char *data, size_t size, size_t count, void *user)
+{
+    auto *transfer = static_cast<Transfer *>(user);
+    const size_t bytes = size * count;
+    if (transfer->body.size() + static_cast<qint64>(bytes) > HttpClient::MAX_BODY_BYTES) {
+        transfer->too_large = true;
+        return 0; // makes curl stop with a write error
+    }
+    transfer->body.append(data, static_cast<qsizetype>(bytes));
+    return bytes;
+}
+
+CURL *easy_of(void *p)
+{
+    return static_cast<CURL *>(p);
+}
+
+CURLM *multi_of(void *p)
+{
+    return static_cast<CURLM *>(p);
+}
+
+QByteArray header_name(const QByteArray &line)
+{
+    return line.left(line.indexOf(':')).trimmed().toLower();
+}
+
+} // namespace
+
+void HttpClient::global_init()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void HttpClient::abort_all()
+{
+    g_abort_all = true;
+}
+
+bool HttpClient::all_aborted()
+{
+    return g_abort_all;
+}
+
+HttpClient::HttpClient(HttpHeaders default_headers, double timeout_s)
+    : m_default_headers(std::move(default_headers))
+    , m_timeout_s(timeout_s)
+{
+    global_init();
+}
+
+HttpClient::~HttpClient()
+{
+    close();
+}
+
+void HttpClient::close()
+{
+    if (m_multi)
+        curl_multi_cleanup(multi_of(m_multi));
+    if (m_easy)
+        curl_easy_cleanup(easy_of(m_easy));
+    m_multi = nullptr;
+    m_easy = nullptr;
+}
+
+void HttpClient::ensure_handles()
+{
+    if (!m_easy)
+        m_easy = curl_easy_init();
+    if (!m_multi)
+        m_multi = curl_multi_init();
+}
+
+void HttpClient::abort()
+{
+    // The transfer loop looks at the flag every few milliseconds.
+    m_abort = true;
+}
+
+void HttpClient::reset_abort()
+{
+    m_abort = false;
+}
+
+bool HttpClient::aborted() const
+{
+    return m_abort || g_abort_all;
+}
+
+QString HttpClient::build_url(const QString &url, const HttpQuery &query)
+{
+    if (query.isEmpty())
+        return url;
+    QByteArray out = url.toUtf8();
+    out += url.contains(QLatin1Char('?')) ? '&' : '?';
+    bool first = true;
+    for (const auto &[key, value] : query) {
+        if (!first)
+            out += '&';
+        first = false;
+        const QByteArray k = key.toUtf8();
+        const QByteArray v = value.toUtf8();
+        char *ek = curl_easy_escape(nullptr, k.constData(), static_cast<int>(k.size()));
+        char *ev = curl_easy_escape(nullptr, v.constData(), static_cast<int>(v.size()));
+        out += ek;
+        out += '=';
+        out += ev;
+        curl_free(ek);
+        curl_free(ev);
+    }
+    return QString::fromUtf8(out);
+}
+
+HttpResult HttpClient::get(const QString &url, const HttpQuery &query, const HttpOptions &options)
+{
+    HttpResult result;
+    if (aborted()) {
+        result.error = QStringLiteral("aborted");
+        return result;
+    }
+    ensure_handles();
+    if (!m_easy || !m_multi) {
+        result.error = QStringLiteral("could not create an HTTP handle");
+        return result;
+    }
+    CURL *easy = easy_of(m_easy);
+    CURLM *multi = multi_of(m_multi);
+    curl_easy_reset(easy);
+
+    const QByteArray full_url = build_url(url, query).toUtf8();
+    Transfer transfer;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+
+    // Headers: the defaults, then the request's own; a request header
+    // replaces a default of the same name.
+    curl_slist *headers = nullptr;
+    QList<QByteArray> lines;
+    for (const auto &[name, value] : m_default_headers)
+        lines.append(name + ": " + value);
+    for (const auto &[name, value] : options.headers) {
+        const QByteArray lower = name.toLower();
+        lines.removeIf([&](const QByteArray &line) { return header_name(line) == lower; });
+        lines.append(name + ": " + value);
+    }
+    for (const QByteArray &line : std::as_const(lines))
+        headers = curl_slist_append(headers, line.constData());
+
+    const double timeout_s = options.timeout_s.value_or(m_timeout_s);
+    const long timeout_ms = std::max(1L, static_cast<long>(timeout_s * 1000.0));
+
+    curl_easy_setopt(easy, CURLOPT_URL, full_url.constData());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, options.follow_redirects ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &write_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
+
+    CURLcode code = CURLE_OK;
+    bool was_aborted = false;
+    curl_multi_add_handle(multi, easy);
+    int running = 1;
+    while (running) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running)
+            break;
+        if (aborted()) {
+            was_aborted = true;
+            break;
+        }
+        // Short waits keep an abort from another thread prompt.
+        curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+    }
+    int pending = 0;
+    while (CURLMsg *msg = curl_multi_info_read(multi, &pending)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy)
+            code = msg->data.result;
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_slist_free_all(headers);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+
+    if (was_aborted) {
+        result.error = QStringLiteral("aborted");
+        return result;
+    }
+    if (transfer.too_large) {
+        result.error = QStringLiteral("answer larger than %1 bytes").arg(MAX_BODY_BYTES);
+        return result;
+    }
+    if (code != CURLE_OK) {
+        result.error = QString::fromUtf8(error_buffer[0] ? error_buffer : curl_easy_strerror(code));
+        return result;
+    }
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    result.status = status;
+    result.body = std::move(transfer.body);
+    return result;
+}
