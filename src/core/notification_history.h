@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct NotificationEvent;
+
+struct HistoryEntry {
+    QString id;
+    QString event_type;
+    QString player_name;
+    QString detail;
+    QString timestamp; // local time, YYYY-MM-DDTHH:MM:SS
+    bool read = false;
+
+    bool operator==(const HistoryEntry &) const = default;
+};
+
+// The last notifications that reached the user, newest first, persisted in
+// ~/.corvane/notification_history.json.
+class NotificationHistory final
+{
+public:
+    NotificationHistory();
+    Q_DISABLE_COPY_MOVE(NotificationHistory)
+
+    void push(const NotificationEvent &event);
+    void mark_all_read();
+    void delete_entry(const QString &id);
+    void clear();
+    QList<HistoryEntry> entries() const;
+    int unread_count() const;
+
+private:
+    QList<HistoryEntry> m_entries;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+// The user's preferences, persisted in ~/.corvane/settings.json.
+class SettingsStore final
+{
+public:
+    SettingsStore();
+    Q_DISABLE_COPY_MOVE(SettingsStore)
+
+    bool notify_in_app() const;
+    bool notify_system() const;
+    QString theme() const;
+    QString auto_hide_mode() const;
+    // "notify_event_" + event_type; true for a type without a key.
+    bool notify_event(const QString &event_type) const;
+
+    // Stores the value under the key and saves the whole map.
+    void set(const QString &key, const nlohmann::ordered_json &value);
+
+    // The stored value of a key (null when absent).
+    nlohmann::ordered_json value(const QString &key) const;
+
+private:
+    nlohmann::ordered_json m_values;
+};
