@@ -1,0 +1,55 @@
+#pragma once
+
+#include "api/models.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+// Short-lived lists of matches per date (ISO text), on a monotonic clock.
+// An entry lives 10 s when its list holds a live match, 28 s otherwise.
+class MatchCache final
+{
+public:
+    // Seconds on a monotonic clock; tests drive their own.
+    using Clock = std::function<double()>;
+
+    explicit MatchCache(Clock clock = {});
+    Q_DISABLE_COPY_MOVE(MatchCache)
+
+    std::optional<MatchList> get(const QString &key);
+    void set(const QString &key, const MatchList &matches);
+    void invalidate(const QString &key);
+
+private:
+    struct Entry {
+        MatchList matches;
+        double stored_at = 0.0;
+    };
+    Clock m_clock;
+    std::mutex m_mutex;
+    QHash<QString, Entry> m_entries;
+};
+
+// Raw flag PNG bytes per lower-case country code, in memory and in
+// <APPDATA or home>/Corvane/flags/<code>.png. Written by flag workers,
+// read by the GUI thread.
+class FlagCache final
+{
+public:
+    FlagCache();
+    Q_DISABLE_COPY_MOVE(FlagCache)
+
+    std::optional<QByteArray> get(const QString &code);
+    void set(const QString &code, const QByteArray &bytes);
+    QString folder() const { return m_folder; }
+
+private:
+    QString m_folder;
+    std::mutex m_mutex;
+    QHash<QString, QByteArray> m_images;
+};
