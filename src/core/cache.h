@@ -35,6 +35,10 @@ private:
     QHash<QString, Entry> m_entries;
 };
 
+// Country codes come from outside and become file names and URL paths: only
+// 1 to 8 ASCII letters or digits are ever used for a flag.
+bool is_safe_flag_code(const QString &code);
+
 // Raw flag PNG bytes per lower-case country code, in memory and in
 // <APPDATA or home>/Corvane/flags/<code>.png. Written by flag workers,
 // read by the GUI thread.
@@ -45,7 +49,8 @@ public:
     Q_DISABLE_COPY_MOVE(FlagCache)
 
     std::optional<QByteArray> get(const QString &code);
-    void set(const QString &code, const QByteArray &bytes);
+    // Stores in memory and on disk; false when the file could not be written.
+    bool set(const QString &code, const QByteArray &bytes);
     QString folder() const { return m_folder; }
 
 private:

@@ -1,0 +1,81 @@
+#include "core/cache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+// ---------------------------------------------------------------------------
+// Flag images
+
+namespace {
+
+QString flags_folder()
+{
+    QString base = qEnvironmentVariable("APPDATA");
+    if (base.isEmpty())
+        base = QDir::homePath();
+    return base + QStringLiteral("/Corvane/flags");
+}
+
+} // namespace
+
+bool is_safe_flag_code(const QString &code)
+{
+    if (code.isEmpty() || code.size() > 8)
+        return false;
+    for (const QChar c : code) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+FlagCache::FlagCache()
+    : m_folder(flags_folder())
+{
+    QDir().mkpath(m_folder);
+}
+
+std::optional<QByteArray> FlagCache::get(const QString &code)
+{
+    if (!is_safe_flag_code(code))
+        return std::nullopt;
+    const QString key = code.toLower();
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_images.constFind(key);
+        if (it != m_images.constEnd())
+            return *it;
+    }
+    QFile file(m_folder + QLatin1Char('/') + key + QStringLiteral(".png"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    std::lock_guard lock(m_mutex);
+    m_images.insert(key, bytes);
+    return bytes;
+}
+
+bool FlagCache::set(const QString &code, const QByteArray &bytes)
+{
+    if (!is_safe_flag_code(code))
+        return false;
+    const QString key = code.toLower();
+    {
+        std::lock_guard lock(m_mutex);
+        m_images.insert(key, bytes);
+    }
+    // Written under a temporary name and renamed, so a reader never takes a
+    // half-written file for the flag.
+    QSaveFile file(m_folder + QLatin1Char('/') + key + QStringLiteral(".png"));
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
