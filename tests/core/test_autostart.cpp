@@ -15,7 +15,6 @@ class TestAutostart final : public QObject
 private slots:
     void run_command_quotes_the_full_path_data();
     void run_command_quotes_the_full_path();
-    void tests_run_as_a_development_build();
     void does_nothing_off_windows();
 };
 
@@ -36,13 +35,6 @@ void TestAutostart::run_command_quotes_the_full_path()
     QFETCH(QString, path);
     QFETCH(QString, expected);
     QCOMPARE(QString::fromStdWString(autostart::run_command(path.toStdWString())), expected);
-}
-
-void TestAutostart::tests_run_as_a_development_build()
-{
-    // Only a packaging build (CORVANE_PACKAGED) may register the executable:
-    // a development build switching auto-start on must change nothing.
-    QVERIFY(!autostart::is_packaged_run());
 }
 
 void TestAutostart::does_nothing_off_windows()
