@@ -5,6 +5,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// Windows 10, the oldest system Qt 6 runs on.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A00
+#endif
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
