@@ -78,6 +78,7 @@ private slots:
     void badge_draws_red_circle_and_label();
     void missing_names_are_null_every_time();
     void unreadable_or_non_utf8_files_count_as_missing();
+    void unparseable_svg_gives_a_transparent_icon();
     void icon_size_is_square();
 };
 
@@ -212,6 +213,21 @@ void TestIcons::unreadable_or_non_utf8_files_count_as_missing()
     // A folder where the file should be cannot be read as one.
     QVERIFY(QDir().mkpath(dir.file(QStringLiteral("folder"))));
     QVERIFY(icon(QStringLiteral("folder")).isNull());
+}
+
+void TestIcons::unparseable_svg_gives_a_transparent_icon()
+{
+    TempIconsDir dir;
+    write_file(dir.file(QStringLiteral("broken")), "<svg xmlns=\"http://www.w3.org/2000/svg\" fill=\"currentColor\"><path d=");
+    const QIcon broken = icon(QStringLiteral("broken"), QStringLiteral("#E94560"), 16);
+    QVERIFY(!broken.isNull());
+    const QImage image = image_of(broken, 16);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            QCOMPARE(image.pixelColor(x, y).alpha(), 0);
+    // Cached like any other icon, even once the file is gone.
+    QVERIFY(QFile::remove(dir.file(QStringLiteral("broken"))));
+    QCOMPARE(icon(QStringLiteral("broken"), QStringLiteral("#E94560"), 16).cacheKey(), broken.cacheKey());
 }
 
 void TestIcons::icon_size_is_square()
