@@ -1,10 +1,6 @@
 #include "core/assets.h"
 
 #include <QCoreApplication>
-
-QString assets_dir()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
 #include <QDir>
 
 QString assets_dir()
