@@ -8,6 +8,7 @@
 #include "core/watchlist.h"
 #include "ui/icons.h"
 #include "ui/popup_standins.h"
+#include "ui/styles.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -352,6 +353,23 @@ void PopupWindow::_stop_slide(QWidget *panel)
     const QPointer<QPropertyAnimation> running = m_slides.take(panel);
     if (running)
         running->stop(); // deletes itself; a stopped slide-out never hides
+    _return_to_layout(panel);
+}
+
+void PopupWindow::_return_to_layout(QWidget *panel)
+{
+    if (m_root->indexOf(panel) >= 0)
+        return;
+    // Back to its place among the panels, which all stand just above the list.
+    int index = m_root->indexOf(_scroll);
+    for (qsizetype i = m_panels.indexOf(panel) + 1; i < m_panels.size(); ++i) {
+        const int later = m_root->indexOf(m_panels.at(i));
+        if (later >= 0) {
+            index = later;
+            break;
+        }
+    }
+    m_root->insertWidget(index, panel);
 }
 
 void PopupWindow::_slide_in(QWidget *panel)
@@ -373,12 +391,19 @@ void PopupWindow::_slide_out(QWidget *panel)
 {
     _stop_slide(panel);
     const QRect from = panel->geometry();
+    // While it slides away the panel gives up its room in the layout, so the
+    // new panel (or the list) takes the whole place at once.
+    m_root->removeWidget(panel);
+    panel->setGeometry(from);
     auto *animation = new QPropertyAnimation(panel, "pos", panel);
     animation->setStartValue(from.topLeft());
     animation->setEndValue(QPoint(from.x(), from.y() + from.height()));
     animation->setDuration(SLIDE_OUT_MS);
     animation->setEasingCurve(QEasingCurve::InQuart);
-    connect(animation, &QPropertyAnimation::finished, panel, &QWidget::hide);
+    connect(animation, &QPropertyAnimation::finished, panel, [this, panel] {
+        panel->hide();
+        _return_to_layout(panel);
+    });
     m_slides.insert(panel, animation);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -432,6 +457,7 @@ void PopupWindow::_apply_theme_ui(const QString &theme)
 void PopupWindow::_toggle_theme()
 {
     _theme = _theme == QLatin1String("dark") ? QStringLiteral("light") : QStringLiteral("dark");
+    apply_theme(*qApp, _theme);
     _apply_theme_ui(_theme);
     update();
     if (_settings)

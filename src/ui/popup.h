@@ -138,6 +138,7 @@ private:
     void _slide_in(QWidget *panel);
     void _slide_out(QWidget *panel);
     void _stop_slide(QWidget *panel);
+    void _return_to_layout(QWidget *panel);
 
     void _update_history_btn();
     void _set_history_badge(int count);
