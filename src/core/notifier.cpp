@@ -281,25 +281,28 @@ void NotificationEngine::process(const MatchList &matches)
             if (player_name.isNull())
                 continue;
 
-            const auto prev = m_previous.constFind(cur.id);
-            if (prev == m_previous.cend()) {
+            const auto prev = m_previous_index.constFind(cur.id);
+            if (prev == m_previous_index.cend()) {
                 if (cur.status == MatchStatus::LIVE && !m_started.seen(cur.id)) {
                     _emit(QStringLiteral("started"), player_name, cur, cur.tournament.name);
                     m_started.mark(cur.id);
                 }
                 continue;
             }
-            _compare(*prev, cur, player_name);
+            _compare(m_previous.at(*prev), cur, player_name);
             if (is_terminal(cur.status))
                 m_started.forget(cur.id);
         }
     }
 
-    QHash<std::int64_t, Match> next;
-    next.reserve(matches.size());
-    for (const Match &m : matches)
-        next.insert(m.id, m);
-    m_previous = std::move(next);
+    // The new list becomes the previous one; with a repeated id the later
+    // record wins.
+    QHash<std::int64_t, qsizetype> index;
+    index.reserve(matches.size());
+    for (qsizetype i = 0; i < matches.size(); ++i)
+        index.insert(matches.at(i).id, i);
+    m_previous = matches;
+    m_previous_index = std::move(index);
 }
 
 void NotificationEngine::_compare(const Match &prev, const Match &cur, const QString &player_name)

@@ -105,6 +105,8 @@ private:
 
     WatchlistStore &m_watchlist;
     SettingsStore &m_settings;
-    QHash<std::int64_t, Match> m_previous;
+    // The previous list (shared, not copied) and each id's place in it.
+    MatchList m_previous;
+    QHash<std::int64_t, qsizetype> m_previous_index;
     NotifiedStartCache m_started;
 };
