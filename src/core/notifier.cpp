@@ -1,5 +1,6 @@
 #include "core/notifier.h"
 
+#include "api/scores365.h"
 #include "core/settings.h"
 #include "core/store_file.h"
 #include "core/watchlist.h"
@@ -34,18 +35,6 @@ bool is_terminal(MatchStatus status)
 QString games(int home, int away)
 {
     return QString::number(home) + EN_DASH + QString::number(away);
-}
-
-// The points of a game as the user reads them: 0/15/30/40, "Adv" above that,
-// the plain count in a tie-break, nothing when unknown.
-QString shown_points(const std::optional<int> &value, bool is_tiebreak)
-{
-    if (!value)
-        return {};
-    const int v = *value;
-    if (is_tiebreak || v == 0 || v == 15 || v == 30 || v == 40)
-        return QString::number(v);
-    return QStringLiteral("Adv");
 }
 
 QString id_key(std::int64_t match_id)
@@ -364,8 +353,8 @@ void NotificationEngine::_compare(const Match &prev, const Match &cur, const QSt
     // Break point.
     if (_is_break_point(cur) && !_is_break_point(prev))
         _emit(QStringLiteral("break_point"), player_name, cur,
-              QStringLiteral("Break point ") + shown_points(cur.current_game_home, cur.is_tiebreak) + EN_DASH
-                  + shown_points(cur.current_game_away, cur.is_tiebreak));
+              QStringLiteral("Break point ") + point_display(cur.current_game_home, cur.is_tiebreak) + EN_DASH
+                  + point_display(cur.current_game_away, cur.is_tiebreak));
 }
 
 void NotificationEngine::_emit(const QString &event_type, const QString &player_name, const Match &match,
