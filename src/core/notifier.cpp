@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace {
 
 const QString EN_DASH = QStringLiteral("\u2013");
@@ -260,15 +262,12 @@ void NotificationEngine::process(const MatchList &matches)
 
     if (!watched.isEmpty()) {
         for (const Match &cur : matches) {
-            QString player_name;
-            for (const QString &name : notifier::_players_in_match(cur)) {
-                if (watched.contains(name)) {
-                    player_name = name;
-                    break;
-                }
-            }
-            if (player_name.isNull())
+            const QStringList players = notifier::_players_in_match(cur);
+            const auto first_watched = std::find_if(players.cbegin(), players.cend(),
+                                                    [&watched](const QString &name) { return watched.contains(name); });
+            if (first_watched == players.cend())
                 continue;
+            const QString &player_name = *first_watched;
 
             const auto prev = m_previous_index.constFind(cur.id);
             if (prev == m_previous_index.cend()) {
