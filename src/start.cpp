@@ -1,10 +1,57 @@
 #include "start.h"
 
 #include "api/base.h"
+#include "api/espn.h"
 #include "api/http.h"
 #include "branding.h"
+#include "core/win_identity.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_UNIX
+int g_signal_fds[2] = {-1, -1};
+
+void on_quit_signal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signal_fds[0], &byte, 1);
+}
+
+// Desktop sessions end programs with SIGTERM (and a terminal with SIGINT):
+// both end the event loop normally, so the process exits with code 0. Every
+// store has already written its file at its last change.
+void quit_on_termination_signals(QApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_fds) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signal_fds[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        notifier->setEnabled(false);
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(g_signal_fds[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = &on_quit_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+#else
+void quit_on_termination_signals(QApplication &) {}
+#endif
+
+} // namespace
 
 namespace start {
 
@@ -13,11 +60,23 @@ int main(int argc, char *argv[])
     HttpClient::global_init();
     register_model_metatypes();
 
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    QApplication::setApplicationName(QString::fromLatin1(APP_NAME));
+    // 1. The process identity comes before the application object.
+    win_identity::set_explicit_app_user_model_id();
 
-    return QApplication::exec();
+    // 2-4.
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QString::fromLatin1(APP_NAME));
+    quit_on_termination_signals(app);
+
+    // 9.
+    ESPNClient client;
+
+    // 22. A quit from the tray menu (or a termination signal) ends the loop.
+    const int code = QApplication::exec();
+    // Transfers still running end at once instead of after their time-outs.
+    HttpClient::abort_all();
+    return code;
 }
 
 } // namespace start
