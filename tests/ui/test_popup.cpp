@@ -6,7 +6,12 @@
 #include "core/settings.h"
 #include "core/watchlist.h"
 #include "temp_home.h"
+#include "ui/court_bar.h"
+#include "ui/date_nav.h"
 #include "ui/icons.h"
+#include "ui/match_card.h"
+#include "ui/tabs.h"
+#include "ui/tournament_bar.h"
 #include "ui/popup_standins.h"
 #include "ui/styles.h"
 
@@ -22,21 +27,96 @@
 #include <QTest>
 
 #include <cmath>
+#include <QMutex>
+
 #include <memory>
 
 using namespace popup_geometry;
 
 namespace {
 
-// Answers every day with the same list; the tests mostly drive the window
-// through the controller's signals.
+// Answers each day with the list given for it (empty for other days). Most
+// tests drive the window through the controller's signals instead.
 class FixedClient final : public TennisAPIClient
 {
 public:
-    MatchList get_matches(const QDate &) override { return {}; }
+    void set_day(const QDate &date, const MatchList &matches)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_days.insert(date, matches);
+    }
+    MatchList get_matches(const QDate &date) override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_days.value(date);
+    }
     QList<Tournament> get_tournaments(const QDate &) override { return {}; }
     bool health_check() override { return true; }
+
+private:
+    QMutex m_mutex;
+    QMap<QDate, MatchList> m_days;
 };
+
+struct Spec {
+    std::int64_t id;
+    QString tournament;
+    MatchCategory category = MatchCategory::MENS_SINGLES;
+    QString court = {};
+    QDate start = {};
+    QDate end = {};
+};
+
+Match list_match(const Spec &spec)
+{
+    Match match;
+    match.id = spec.id;
+    match.status = MatchStatus::SCHEDULED;
+    match.tournament.name = spec.tournament;
+    match.category = spec.category;
+    if (!spec.court.isEmpty())
+        match.court = spec.court;
+    match.tournament.start_date = spec.start.toString(Qt::ISODate);
+    match.tournament.end_date = spec.end.toString(Qt::ISODate);
+    match.home_player.name = QStringLiteral("Home %1").arg(spec.id);
+    match.away_player.name = QStringLiteral("Away %1").arg(spec.id);
+    return match;
+}
+
+// What the match list holds, top to bottom.
+QStringList list_items(QWidget *window)
+{
+    QStringList items;
+    QLayout *layout = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        QWidget *widget = item->widget();
+        if (!widget)
+            items << QStringLiteral("stretch");
+        else if (auto *card = qobject_cast<MatchCard *>(widget))
+            items << QStringLiteral("card %1").arg(card->match().id);
+        else if (qobject_cast<CourtBar *>(widget))
+            items << QStringLiteral("courts");
+        else if (widget->findChild<SpinnerWidget *>())
+            items << QStringLiteral("loading");
+        else if (auto *label = qobject_cast<QLabel *>(widget))
+            items << widget->objectName() + QStringLiteral(": ") + label->text();
+        else
+            items << widget->objectName();
+    }
+    return items;
+}
+
+QList<QPushButton *> chips(QWidget *window, const QString &object_name)
+{
+    QList<QPushButton *> found;
+    const auto buttons = window->findChildren<QPushButton *>(object_name);
+    for (QPushButton *button : buttons) {
+        if (!button->property("deleting").toBool())
+            found << button;
+    }
+    return found;
+}
 
 Match make_match(std::int64_t id, MatchStatus status, const QString &tournament = QStringLiteral("Roland Garros"))
 {
@@ -112,6 +192,7 @@ class TestPopup final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -141,6 +222,19 @@ private slots:
     void today_button_text();
     void looping_animations_pause_while_hidden();
 
+    void list_forms_data();
+    void list_forms();
+    void category_stripe_only_without_category_filter();
+    void court_filter_without_matches_on_that_court();
+    void bar_dropping_its_selection_drops_the_filter();
+    void data_while_collapsed_leaves_the_list();
+    void loading_placeholder_and_mark();
+    void tournament_windows_widen_data();
+    void tournament_windows_widen();
+    void choosing_a_tournament_outside_the_shown_day_moves_the_date();
+    void today_button_returns_to_the_tournament_window();
+    void today_button_on_another_day();
+
 private:
     std::unique_ptr<PopupWindow> make_window(bool with_watchlist, bool with_settings = true,
                                              const QString &theme = QStringLiteral("dark"));
@@ -153,6 +247,14 @@ private:
     std::unique_ptr<NotificationHistory> m_history;
     std::unique_ptr<SettingsStore> m_settings;
 };
+
+void TestPopup::initTestCase()
+{
+    // Nothing here may reach outside the machine.
+    qputenv("CORVANE_365_API_BASE", "http://127.0.0.1:9");
+    qputenv("CORVANE_FLAGS_BASE", "http://127.0.0.1:9");
+    qputenv("CORVANE_ESPN_API_BASE", "http://127.0.0.1:9");
+}
 
 void TestPopup::init()
 {
@@ -736,6 +838,274 @@ void TestPopup::looping_animations_pause_while_hidden()
     QCOMPARE(spinner.animation()->state(), QAbstractAnimation::Running);
     spinner.hide();
     QCOMPARE(spinner.animation()->state(), QAbstractAnimation::Paused);
+}
+
+
+namespace {
+
+const QString A = QStringLiteral("Roland Garros");
+const QString B = QStringLiteral("Internazionali BNL d'Italia");
+const QString C = QStringLiteral("Hamburg Open");
+const QString EMPTY_DAY = QStringLiteral("EmptyState: Nenhuma partida encontrada para esta data.");
+const QString EMPTY_COURT = QStringLiteral("EmptyState: Nenhuma partida encontrada para esta quadra.");
+
+QString group(const QString &name)
+{
+    return QStringLiteral("TournamentGroupHeader: ") + name.toUpper();
+}
+
+} // namespace
+
+void TestPopup::list_forms_data()
+{
+    QTest::addColumn<MatchList>("matches");
+    QTest::addColumn<int>("tab"); // 0 = all, else the category's tab
+    QTest::addColumn<QStringList>("items");
+
+    const MatchList three = {list_match({1, A}), list_match({2, B}), list_match({3, A}),
+                             list_match({4, C, MatchCategory::WOMENS_SINGLES})};
+    QTest::newRow("no match") << MatchList() << 0 << QStringList{EMPTY_DAY, QStringLiteral("stretch")};
+    QTest::newRow("three tournaments in order of first appearance")
+        << three << 0
+        << QStringList{group(A),  QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("card 3"),
+                       group(B),  QStringLiteral("card 2"), group(C),               QStringLiteral("card 4"),
+                       QStringLiteral("stretch")};
+    QTest::newRow("category filter keeps only its groups")
+        << three << 2 << QStringList{group(C), QStringLiteral("courts"), QStringLiteral("card 4"),
+                                     QStringLiteral("stretch")};
+    QTest::newRow("no match of the category") << three << 5 << QStringList{EMPTY_DAY, QStringLiteral("stretch")};
+}
+
+void TestPopup::list_forms()
+{
+    QFETCH(MatchList, matches);
+    QFETCH(int, tab);
+    QFETCH(QStringList, items);
+
+    auto window = make_window(false);
+    emit m_controller->data_updated(matches);
+    if (tab > 0)
+        window->findChildren<QPushButton *>(QStringLiteral("Tab")).at(tab)->click();
+    QCOMPARE(list_items(window.get()), items);
+}
+
+void TestPopup::category_stripe_only_without_category_filter()
+{
+    auto window = make_window(false);
+    emit m_controller->data_updated({list_match({1, A, MatchCategory::WOMENS_DOUBLES})});
+    const auto stripe_of = [&window] {
+        auto *card = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->findChildren<MatchCard *>().last();
+        card->resize(480, 90);
+        return card->grab().toImage().pixelColor(1, 45);
+    };
+    QCOMPARE(stripe_of().name().toUpper(), QStringLiteral("#9B59B6"));
+
+    window->findChildren<QPushButton *>(QStringLiteral("Tab")).at(4)->click();
+    QVERIFY(stripe_of().name().toUpper() != QStringLiteral("#9B59B6"));
+    QCOMPARE(list_items(window.get()).size(), 4);
+}
+
+void TestPopup::court_filter_without_matches_on_that_court()
+{
+    auto window = make_window(false);
+    const MatchList day = {list_match({1, A, MatchCategory::MENS_SINGLES, QStringLiteral("Court Philippe-Chatrier")}),
+                           list_match({2, A, MatchCategory::WOMENS_SINGLES, QStringLiteral("Court Suzanne-Lenglen")}),
+                           list_match({3, B})};
+    emit m_controller->data_updated(day);
+    chips(window.get(), QStringLiteral("TournamentChip")).at(1)->click();
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("card 2"),
+                          QStringLiteral("stretch")}));
+    auto *court_bar = window->findChild<CourtBar *>();
+    QVERIFY(court_bar->isVisibleTo(window.get()));
+
+    chips(window.get(), QStringLiteral("CourtChip")).at(1)->click();
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
+    // The chosen court has no match of the chosen category.
+    window->findChildren<QPushButton *>(QStringLiteral("Tab")).at(2)->click();
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), EMPTY_COURT, QStringLiteral("stretch")}));
+
+    // Choosing another tournament clears the court.
+    chips(window.get(), QStringLiteral("TournamentChip")).at(0)->click();
+    QCOMPARE(court_bar->active(), std::nullopt);
+    QVERIFY(!court_bar->isVisibleTo(window.get()));
+}
+
+void TestPopup::bar_dropping_its_selection_drops_the_filter()
+{
+    auto window = make_window(false);
+    const QString one = QStringLiteral("Court 1");
+    const QString two = QStringLiteral("Court 2");
+    emit m_controller->data_updated({list_match({1, A, MatchCategory::MENS_SINGLES, one}),
+                                     list_match({2, A, MatchCategory::MENS_SINGLES, two}), list_match({3, B})});
+    chips(window.get(), QStringLiteral("TournamentChip")).at(1)->click();
+    chips(window.get(), QStringLiteral("CourtChip")).at(1)->click();
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
+
+    // The court is gone from the new list: the bar shows "Todas", so does the list.
+    const QString three = QStringLiteral("Court 3");
+    emit m_controller->data_updated({list_match({4, A, MatchCategory::MENS_SINGLES, two}),
+                                     list_match({5, A, MatchCategory::MENS_SINGLES, three}), list_match({6, B})});
+    QCOMPARE(window->findChild<CourtBar *>()->active(), std::nullopt);
+    QCOMPARE(list_items(window.get()), (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 4"),
+                                                    QStringLiteral("card 5"), QStringLiteral("stretch")}));
+
+    // The tournament is gone: the bar shows "Todos", so does the list.
+    emit m_controller->data_updated({list_match({7, B}), list_match({8, C})});
+    QCOMPARE(window->findChild<TournamentBar *>()->active(), std::nullopt);
+    QCOMPARE(list_items(window.get()), (QStringList{group(B), QStringLiteral("courts"), QStringLiteral("card 7"),
+                                                    group(C), QStringLiteral("card 8"), QStringLiteral("stretch")}));
+}
+
+void TestPopup::data_while_collapsed_leaves_the_list()
+{
+    auto window = make_window(false);
+    window->show_at_startup();
+    QSignalSpy first(m_controller.get(), &MatchController::data_updated);
+    QVERIFY(first.wait());
+    emit m_controller->data_updated({list_match({1, A}), list_match({2, B})});
+    QVERIFY(!window->findChild<TournamentBar *>()->isVisible());
+    const QStringList before = list_items(window.get());
+    QVERIFY(!before.contains(QStringLiteral("card 1")));
+
+    button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    QCOMPARE(list_items(window.get()), (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"),
+                                                    group(B), QStringLiteral("card 2"), QStringLiteral("stretch")}));
+    QVERIFY(window->findChild<TournamentBar *>()->isVisible());
+    QVERIFY(window->findChild<CategoryTabBar *>()->isVisible());
+    QVERIFY(window->findChild<DateNavBar *>()->isVisible());
+}
+
+void TestPopup::loading_placeholder_and_mark()
+{
+    auto window = make_window(false);
+    auto *mark = window->findChild<QLabel *>(QStringLiteral("Spinner"));
+    emit m_controller->loading_state(true);
+    QCOMPARE(mark->text(), QStringLiteral("\u27F3 "));
+    QCOMPARE(list_items(window.get()), (QStringList{QStringLiteral("loading"), QStringLiteral("stretch")}));
+    emit m_controller->loading_state(false);
+    QVERIFY(mark->text().isEmpty());
+
+    // A refresh of a shown day keeps the list.
+    emit m_controller->data_updated({list_match({1, A})});
+    emit m_controller->loading_state(true);
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
+}
+
+void TestPopup::tournament_windows_widen_data()
+{
+    const QDate today = QDate::currentDate();
+    QTest::addColumn<MatchList>("first");
+    QTest::addColumn<MatchList>("second");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("end");
+
+    QTest::newRow("no window known") << MatchList{list_match({1, A})} << MatchList() << today.addDays(-7)
+                                     << today.addDays(14);
+    QTest::newRow("two sightings widen")
+        << MatchList{list_match({1, A, MatchCategory::MENS_SINGLES, {}, today.addDays(-3), today.addDays(2)})}
+        << MatchList{list_match({2, A, MatchCategory::MENS_SINGLES, {}, today.addDays(-5), today.addDays(1)})}
+        << today.addDays(-5) << today.addDays(2);
+    QTest::newRow("all windows together")
+        << MatchList{list_match({1, A, MatchCategory::MENS_SINGLES, {}, today.addDays(-3), today.addDays(2)}),
+                     list_match({2, B, MatchCategory::MENS_SINGLES, {}, today.addDays(-1), today.addDays(9)})}
+        << MatchList() << today.addDays(-3) << today.addDays(9);
+    Match unreadable = list_match({3, A});
+    unreadable.tournament.start_date = QStringLiteral("soon");
+    unreadable.tournament.end_date = today.toString(Qt::ISODate);
+    QTest::newRow("unreadable dates are skipped")
+        << MatchList{unreadable} << MatchList() << today.addDays(-7) << today.addDays(14);
+}
+
+void TestPopup::tournament_windows_widen()
+{
+    QFETCH(MatchList, first);
+    QFETCH(MatchList, second);
+    QFETCH(QDate, start);
+    QFETCH(QDate, end);
+
+    auto window = make_window(false);
+    emit m_controller->data_updated(first);
+    if (!second.isEmpty())
+        emit m_controller->data_updated(second);
+    auto *date_nav = window->findChild<DateNavBar *>();
+    QCOMPARE(date_nav->range_start(), start);
+    QCOMPARE(date_nav->range_end(), end);
+}
+
+void TestPopup::choosing_a_tournament_outside_the_shown_day_moves_the_date()
+{
+    const QDate today = QDate::currentDate();
+    const QDate past_start = today.addDays(-20);
+    const Match past = list_match({1, A, MatchCategory::MENS_SINGLES, {}, past_start, today.addDays(-10)});
+    const Match current = list_match({2, B, MatchCategory::MENS_SINGLES, {}, today.addDays(-2), today.addDays(3)});
+    m_client->set_day(past_start, {list_match({3, A, MatchCategory::MENS_SINGLES, {}, past_start, today.addDays(-10)})});
+    auto window = make_window(false);
+    emit m_controller->data_updated({past, current});
+
+    QSignalSpy data(m_controller.get(), &MatchController::data_updated);
+    chips(window.get(), QStringLiteral("TournamentChip")).at(1)->click();
+    QCOMPARE(m_controller->selected_date(), past_start);
+    // The old day's matches are not shown for the new day.
+    QCOMPARE(list_items(window.get()), (QStringList{QStringLiteral("loading"), QStringLiteral("stretch")}));
+    QVERIFY(data.wait());
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 3"), QStringLiteral("stretch")}));
+    QCOMPARE(window->findChild<DateNavBar *>()->range_start(), past_start);
+}
+
+void TestPopup::today_button_returns_to_the_tournament_window()
+{
+    const QDate today = QDate::currentDate();
+    const QDate start = today.addDays(-20);
+    const QDate end = today.addDays(-10);
+    const Match old_day = list_match({1, A, MatchCategory::MENS_SINGLES, {}, start, end});
+    m_client->set_day(start, {old_day});
+    m_client->set_day(today, {list_match({2, A, MatchCategory::MENS_SINGLES, {}, start, end})});
+    auto window = make_window(false);
+    emit m_controller->data_updated({old_day, list_match({3, B})});
+    QSignalSpy data(m_controller.get(), &MatchController::data_updated);
+    chips(window.get(), QStringLiteral("TournamentChip")).at(1)->click();
+    QVERIFY(data.wait());
+    QCOMPARE(m_controller->selected_date(), start);
+    auto *today_btn = window->findChild<QPushButton *>(QStringLiteral("TodayBtn"));
+    QCOMPARE(today_btn->text(), QStringLiteral("Voltar para Hoje"));
+    QCOMPARE(today_btn->property("is_today").toBool(), false);
+
+    data.clear();
+    today_btn->click();
+    QCOMPARE(list_items(window.get()), (QStringList{QStringLiteral("loading"), QStringLiteral("stretch")}));
+    // Today's data arrives, and the window goes back to the tournament's first day.
+    QTRY_VERIFY(data.count() >= 2);
+    QCOMPARE(m_controller->selected_date(), start);
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
+}
+
+void TestPopup::today_button_on_another_day()
+{
+    auto window = make_window(false);
+    auto *today_btn = window->findChild<QPushButton *>(QStringLiteral("TodayBtn"));
+    emit m_controller->data_updated({});
+    QCOMPARE(today_btn->text(), QStringLiteral("Hoje"));
+
+    QSignalSpy data(m_controller.get(), &MatchController::data_updated);
+    window->findChild<DateNavBar *>()->set_selected(QDate::currentDate().addDays(2));
+    QVERIFY(data.wait());
+    QCOMPARE(today_btn->text(), QStringLiteral("Voltar para Hoje"));
+    QCOMPARE(list_items(window.get()), (QStringList{EMPTY_DAY, QStringLiteral("stretch")}));
+
+    // On today the button does nothing.
+    data.clear();
+    today_btn->click();
+    QVERIFY(data.wait());
+    QCOMPARE(today_btn->text(), QStringLiteral("Hoje"));
+    today_btn->click();
+    QVERIFY(!data.wait(100));
 }
 
 QTEST_MAIN(TestPopup)
