@@ -3,10 +3,10 @@
 //
 //   corvane-snapshots OUTDIR
 //
-// Writes collapsed.png, collapsed_live.png, expanded_dark.png,
-// expanded_light.png and list_live.png. The matches come from the captured
-// scoreboard answers when their folder is there (CORVANE_FIXTURES_DIR), else
-// from a small list built here. Nothing leaves the machine: the service
+// Writes collapsed.png, collapsed_live.png, list_live.png, expanded_dark.png
+// and expanded_light.png. The matches come from a captured scoreboard answer
+// when its folder is there (CORVANE_FIXTURES_DIR), else from a small list
+// built here; the live ones are that day with two matches put in progress. Nothing leaves the machine: the service
 // hosts point at a closed local port and the profile is a temporary folder.
 
 #include "api/espn.h"
@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -94,19 +95,6 @@ Match built_match(std::int64_t id, const QString &tournament, MatchStatus status
     return match;
 }
 
-MatchList live_matches()
-{
-    MatchList matches = fixture_matches(QStringLiteral("wta-scoreboard-2026-10-19-fieldtrimmed-in-progress-possession.json"),
-                                        QDate(2026, 10, 19));
-    if (matches.isEmpty()) {
-        matches = {built_match(1, QStringLiteral("Tokyo"), MatchStatus::LIVE, MatchCategory::WOMENS_SINGLES,
-                               QStringLiteral("Ana Souza"), QStringLiteral("Mia Kato")),
-                   built_match(2, QStringLiteral("Tokyo"), MatchStatus::SCHEDULED, MatchCategory::WOMENS_DOUBLES,
-                               QStringLiteral("Lia Ito"), QStringLiteral("Eva Rossi"))};
-    }
-    return matches;
-}
-
 MatchList quiet_matches()
 {
     MatchList matches;
@@ -119,6 +107,25 @@ MatchList quiet_matches()
     if (matches.isEmpty()) {
         matches = {built_match(3, QStringLiteral("Roland Garros"), MatchStatus::FINISHED, MatchCategory::MENS_SINGLES,
                                QStringLiteral("Rui Costa"), QStringLiteral("Jan Novak"))};
+    }
+    return matches;
+}
+
+// The quiet day with its first two matches put in progress.
+MatchList live_matches()
+{
+    MatchList matches = quiet_matches();
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, matches.size()); ++i) {
+        Match &match = matches[i];
+        match.status = MatchStatus::LIVE;
+        match.winner_code.reset();
+        match.live_period.reset();
+        match.sets = {{6, 4, {}, {}}};
+        match.current_set_home = 2;
+        match.current_set_away = 3;
+        match.current_game_home = 30;
+        match.current_game_away = 40;
+        match.current_server = QStringLiteral("away");
     }
     return matches;
 }
