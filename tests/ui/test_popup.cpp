@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <QMutex>
+#include <QTimer>
 
 #include <memory>
 
@@ -222,6 +223,8 @@ private slots:
     void today_button_text();
     void looping_animations_pause_while_hidden();
 
+    void auto_hide_top_rest_peek_retract();
+    void auto_hide_side_positions();
     void list_forms_data();
     void list_forms();
     void category_stripe_only_without_category_filter();
@@ -840,6 +843,87 @@ void TestPopup::looping_animations_pause_while_hidden()
     QCOMPARE(spinner.animation()->state(), QAbstractAnimation::Paused);
 }
 
+
+void TestPopup::auto_hide_top_rest_peek_retract()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    m_settings->set(QStringLiteral("auto_hide_mode"), "top");
+    auto window = make_window(false);
+    window->show_at_startup();
+    const int x = startup_position(area, 516).x();
+    QCOMPARE(window->pos(), QPoint(x, area.top() - 46));
+    auto *header = window->findChild<QWidget *>(QStringLiteral("Header"));
+    QVERIFY(header->styleSheet().isEmpty());
+
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(x + 10, 10));
+    QApplication::sendEvent(window.get(), &enter);
+    QVERIFY(running_animation(window.get()));
+    QCOMPARE(running_animation(window.get())->duration(), 220);
+    finish_animations(window.get());
+    QCOMPARE(window->pos(), QPoint(x, area.top() - 8));
+    QCOMPARE(header->styleSheet(),
+             QStringLiteral("QWidget#Header { border-top-left-radius: 0px; border-top-right-radius: 0px; "
+                            "border-bottom-right-radius: 12px; border-bottom-left-radius: 12px; }"));
+
+    // Leaving starts the delay; coming back within it keeps the bar out.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window.get(), &leave);
+    auto *timer = window->findChild<QTimer *>();
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 450);
+    QApplication::sendEvent(window.get(), &enter);
+    QVERIFY(!timer->isActive());
+    QVERIFY(!running_animation(window.get()));
+
+    // Losing activation while revealed retracts at once; once at rest it hides.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(window.get(), &deactivate);
+    QVERIFY(window->isVisible());
+    finish_animations(window.get());
+    QCOMPARE(window->pos(), QPoint(x, area.top() - 46));
+    QVERIFY(header->styleSheet().isEmpty());
+
+    // A live match grows the resting bar and keeps the same strip on screen.
+    QApplication::sendEvent(window.get(), &leave);
+    QVERIFY(!timer->isActive());
+    emit m_controller->data_updated({make_match(1, MatchStatus::LIVE)});
+    QCOMPARE(window->height(), 108);
+    QCOMPARE(window->pos(), QPoint(x, area.top() - 92));
+    // With the pointer over it, the grown bar snaps to the revealed place.
+    QApplication::sendEvent(window.get(), &enter);
+    finish_animations(window.get());
+    emit m_controller->data_updated({});
+    QCOMPARE(window->height(), 62);
+    QCOMPARE(window->pos(), QPoint(x, area.top() - 8));
+    QApplication::sendEvent(window.get(), &leave);
+    QVERIFY(timer->isActive());
+    QApplication::sendEvent(window.get(), &deactivate);
+    finish_animations(window.get());
+
+    QApplication::sendEvent(window.get(), &deactivate);
+    QVERIFY(!window->isVisible());
+}
+
+void TestPopup::auto_hide_side_positions()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    m_settings->set(QStringLiteral("auto_hide_mode"), "side");
+    auto window = make_window(false);
+    window->show_at_startup();
+    QCOMPARE(window->pos(), QPoint(area.right() - 16, area.top() + 8));
+
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(area.right() - 6, 20));
+    QApplication::sendEvent(window.get(), &enter);
+    finish_animations(window.get());
+    QCOMPARE(window->pos(), QPoint(area.right() - 516 + 8, area.top() + 8));
+
+    // Expanding keeps the flush look of the edge; choosing "off" clears it.
+    button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    auto *list = window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"));
+    QVERIFY(list->styleSheet().contains(QStringLiteral("border-bottom-right-radius: 0px;")));
+    window->set_auto_hide_mode(QStringLiteral("off"));
+    QVERIFY(list->styleSheet().isEmpty());
+}
 
 namespace {
 
