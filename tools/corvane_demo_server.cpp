@@ -505,6 +505,7 @@ int main(int argc, char **argv)
 
     DemoDay day(std::move(scenario), options);
     httplib::Server server;
+    server.set_keep_alive_timeout(1);
 
     const std::string tours = R"(/apis/site/v2/sports/tennis/(atp|wta)/scoreboard)";
     server.Get(tours, [&day](const httplib::Request &req, httplib::Response &res) {
