@@ -4,6 +4,7 @@
 #include "local_server.h"
 #include "temp_home.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -227,6 +228,59 @@ private slots:
         const bool healthy = client.health_check();
         qputenv("CORVANE_ESPN_API_BASE", m_server.base_url().toUtf8());
         QVERIFY(!healthy);
+    }
+
+    void connection_is_reused_until_close()
+    {
+        ESPNClient client;
+        client.set_today_provider([] { return DAY; });
+        const int before = m_server.connection_count();
+        client.get_matches(DAY);
+        client.get_matches(DAY);
+        QCOMPARE(m_server.connection_count(), before + 1);
+        client.close();
+        client.get_matches(DAY);
+        QCOMPARE(m_server.connection_count(), before + 2);
+    }
+
+    void abort_ends_a_stalled_fetch()
+    {
+        Answer atp;
+        atp.stall = true;
+        m_stop_stalling = false;
+        set_answers(atp, Answer{});
+        ESPNClient client; // the full 12 s time-out
+        client.set_today_provider([] { return DAY; });
+        MatchList matches = {Match{}};
+        QElapsedTimer timer;
+        timer.start();
+        std::thread fetch([&] { matches = client.get_matches(DAY); });
+        QTRY_VERIFY(seen_date("atp") == "20250601");
+        client.abort();
+        fetch.join();
+        m_stop_stalling = true;
+        QVERIFY(matches.isEmpty());
+        QVERIFY2(timer.elapsed() < 5000, "abort did not end the transfer");
+        // The second tour is not asked once the client is aborted.
+        QVERIFY(seen_date("wta").empty());
+    }
+
+    void tournaments_in_order_of_their_first_match()
+    {
+        json finished = base_competition();
+        json live = edited(base_competition(), R"([["/id", "2"], ["/status/type/name", "STATUS_IN_PROGRESS"]])");
+        json later = edited(base_competition(), R"([["/id", "3"], ["/date", "2025-06-01T18:00Z"]])");
+        const json events = json::array({event_with(json::array({finished, later}), "mens-singles", "first"),
+                                          event_with(json::array({live}), "womens-singles", "second")});
+        Answer atp;
+        atp.body = json{{"events", events}}.dump();
+        set_answers(atp, Answer{});
+        ESPNClient client;
+        client.set_today_provider([] { return DAY; });
+        const QList<Tournament> tournaments = client.get_tournaments(DAY);
+        QCOMPARE(tournaments.size(), 2);
+        QCOMPARE(tournaments.at(0).id, espn::stable_text_hash(QStringLiteral("second")));
+        QCOMPARE(tournaments.at(1).id, espn::stable_text_hash(QStringLiteral("first")));
     }
 
     // --- the real Grand Slam answer --------------------------------------
@@ -1131,6 +1185,12 @@ private:
         m_answers["atp"] = atp;
         m_answers["wta"] = wta;
         m_seen_dates.clear();
+    }
+
+    std::string seen_date(const std::string &tour)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_seen_dates[tour];
     }
 
     void require_full()
