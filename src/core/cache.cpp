@@ -4,6 +4,63 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <chrono>
+
+// ---------------------------------------------------------------------------
+// Match lists
+
+namespace {
+
+// How long a list stays fresh: shorter than the refresh interval that the
+// same list sets (15 s / 30 s), so every timer tick fetches anew.
+constexpr double LIVE_TTL = 10.0;
+constexpr double ACTIVE_TTL = 28.0;
+
+double steady_seconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool has_live(const MatchList &matches)
+{
+    return std::any_of(matches.cbegin(), matches.cend(),
+                       [](const Match &m) { return m.status == MatchStatus::LIVE; });
+}
+
+} // namespace
+
+MatchCache::MatchCache(Clock clock)
+    : m_clock(clock ? std::move(clock) : Clock(&steady_seconds))
+{
+}
+
+std::optional<MatchList> MatchCache::get(const QString &key)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return std::nullopt;
+    const double ttl = has_live(it->matches) ? LIVE_TTL : ACTIVE_TTL;
+    if (m_clock() - it->stored_at < ttl)
+        return it->matches;
+    m_entries.erase(it);
+    return std::nullopt;
+}
+
+void MatchCache::set(const QString &key, const MatchList &matches)
+{
+    std::lock_guard lock(m_mutex);
+    m_entries.insert(key, Entry{matches, m_clock()});
+}
+
+void MatchCache::invalidate(const QString &key)
+{
+    std::lock_guard lock(m_mutex);
+    m_entries.remove(key);
+}
+
 // ---------------------------------------------------------------------------
 // Flag images
 

@@ -4,6 +4,180 @@
 #include "api/http.h"
 #include "core/cache.h"
 
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+// ---------------------------------------------------------------------------
+// Live score enrichment
+
+namespace live_enrichment {
+
+namespace {
+
+bool is_live(const Match &match)
+{
+    return match.status == MatchStatus::LIVE;
+}
+
+LiveScoring reversed(const LiveScoring &live)
+{
+    LiveScoring out = live;
+    for (SetScore &set : out.sets) {
+        std::swap(set.home, set.away);
+        std::swap(set.home_tiebreak, set.away_tiebreak);
+    }
+    std::swap(out.current_set_home, out.current_set_away);
+    std::swap(out.current_game_home, out.current_game_away);
+    if (out.server == QLatin1String("home"))
+        out.server = QStringLiteral("away");
+    else if (out.server == QLatin1String("away"))
+        out.server = QStringLiteral("home");
+    std::swap(out.home_last_name, out.away_last_name);
+    return out;
+}
+
+} // namespace
+
+QStringList _name_variants(const QString &key)
+{
+    QStringList variants{key};
+    const qsizetype dash = key.lastIndexOf(QLatin1Char('-'));
+    if (dash >= 0) {
+        const QString tail = key.mid(dash + 1);
+        // "x-" has no last segment to be found by.
+        if (!tail.isEmpty() && tail != key)
+            variants.append(tail);
+    }
+    return variants;
+}
+
+QString _espn_family_name(const Player &player)
+{
+    return scores365::_last_name(player.short_name.isEmpty() ? player.name : player.short_name);
+}
+
+NameIndex _build_name_index(const LiveSnapshot &snapshot)
+{
+    NameIndex index;
+    for (const LiveSnapshot::Entry &entry : snapshot.entries()) {
+        for (const QString &key : entry.key.names()) {
+            for (const QString &piece : key.split(QLatin1Char('/'))) {
+                for (const QString &variant : _name_variants(piece))
+                    index.insert(variant, entry.scoring);
+            }
+        }
+    }
+    return index;
+}
+
+MatchList enrich_live_matches(const MatchList &matches, const LiveSnapshot &snapshot)
+{
+    if (snapshot.is_empty())
+        return matches;
+    const NameIndex index = _build_name_index(snapshot);
+
+    MatchList out;
+    out.reserve(matches.size());
+    for (const Match &match : matches) {
+        if (!is_live(match)) {
+            out.append(match);
+            continue;
+        }
+        const QString home_key = _espn_family_name(match.home_player);
+        const QString away_key = _espn_family_name(match.away_player);
+        QStringList keys{home_key, away_key};
+        std::optional<QString> home_partner_key;
+        if (match.home_partner) {
+            home_partner_key = _espn_family_name(*match.home_partner);
+            keys.append(*home_partner_key);
+        }
+        if (match.away_partner)
+            keys.append(_espn_family_name(*match.away_partner));
+
+        const LiveScoring *hit = nullptr;
+        for (const QString &key : std::as_const(keys)) {
+            for (const QString &variant : _name_variants(key)) {
+                // An empty key names nobody.
+                if (variant.isEmpty())
+                    continue;
+                const auto it = index.constFind(variant);
+                if (it != index.constEnd()) {
+                    hit = &*it;
+                    break;
+                }
+            }
+            if (hit)
+                break;
+        }
+        if (!hit) {
+            out.append(match);
+            continue;
+        }
+
+        QStringList home_set = _name_variants(home_key);
+        if (home_partner_key)
+            home_set += _name_variants(*home_partner_key);
+        bool same_sides = false;
+        for (const QString &piece : hit->home_last_name.split(QLatin1Char('/'))) {
+            for (const QString &variant : _name_variants(piece))
+                same_sides = same_sides || home_set.contains(variant);
+        }
+        const LiveScoring live = same_sides ? *hit : reversed(*hit);
+
+        Match enriched = match;
+        enriched.sets = live.sets;
+        enriched.current_set_home = live.current_set_home;
+        enriched.current_set_away = live.current_set_away;
+        enriched.current_game_home = live.current_game_home;
+        enriched.current_game_away = live.current_game_away;
+        enriched.current_server = live.server;
+        enriched.is_tiebreak = live.is_tiebreak;
+        out.append(enriched);
+    }
+    return out;
+}
+
+MatchList _enrich_live_from_365(const MatchList &matches, HttpClient *client)
+{
+    return enrich_live_matches(matches, fetch_live_match_states(client));
+}
+
+} // namespace live_enrichment
+
+// ---------------------------------------------------------------------------
+// Fetch worker
+
+FetchWorker::FetchWorker(TennisAPIClient &client, const QDate &date, QObject *parent)
+    : QThread(parent)
+    , m_client(client)
+    , m_date(date)
+    , m_live_client(scores365_headers(), SCORES365_TIMEOUT_S)
+{
+}
+
+void FetchWorker::abort()
+{
+    m_live_client.abort();
+}
+
+void FetchWorker::run()
+{
+    try {
+        MatchList matches = m_client.get_matches(m_date);
+        if (std::any_of(matches.cbegin(), matches.cend(), live_enrichment::is_live))
+            matches = live_enrichment::_enrich_live_from_365(matches, &m_live_client);
+        m_live_client.close();
+        emit result_ready(matches);
+    } catch (const std::exception &e) {
+        m_live_client.close();
+        emit fetch_error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        m_live_client.close();
+        emit fetch_error(QStringLiteral("unknown failure"));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Flag downloads
 

@@ -1,12 +1,71 @@
 #pragma once
 
+#include "api/base.h"
+#include "api/http.h"
 #include "api/models.h"
+#include "api/scores365.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 class FlagCache;
+
+// ---------------------------------------------------------------------------
+// Live score enrichment: the scoring of every live match found in the live
+// scoring snapshot (by family name) is taken entirely from the snapshot,
+// turned to the scoreboard's sides.
+
+namespace live_enrichment {
+
+using NameIndex = QHash<QString, LiveScoring>;
+
+// The key itself and, for a hyphenated key, the part after its last "-".
+QStringList _name_variants(const QString &key);
+// Key of a scoreboard player: its short name's, or its name's when that is empty.
+QString _espn_family_name(const Player &player);
+// Every variant of every key of the snapshot; a later game wins a shared name.
+NameIndex _build_name_index(const LiveSnapshot &snapshot);
+
+// The list with the scoring of each live match that the snapshot knows
+// replaced; an empty snapshot gives the very same list. The input is not changed.
+MatchList enrich_live_matches(const MatchList &matches, const LiveSnapshot &snapshot);
+// Fetches today's snapshot (through client when one is lent) and enriches.
+MatchList _enrich_live_from_365(const MatchList &matches, HttpClient *client = nullptr);
+
+} // namespace live_enrichment
+
+// ---------------------------------------------------------------------------
+// One background fetch of a day's matches, live-enriched when any is live.
+// Each run emits exactly one of its two signals.
+class FetchWorker final : public QThread
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FetchWorker)
+
+public:
+    FetchWorker(TennisAPIClient &client, const QDate &date, QObject *parent = nullptr);
+
+    QDate date() const { return m_date; }
+    // Ends this worker's own live scoring transfer (the scoreboard client is
+    // aborted by its owner). Safe from any thread.
+    void abort();
+
+signals:
+    void result_ready(const MatchList &matches);
+    void fetch_error(const QString &text);
+
+protected:
+    void run() override;
+
+private:
+    TennisAPIClient &m_client;
+    QDate m_date;
+    HttpClient m_live_client;
+};
 
 // ---------------------------------------------------------------------------
 // Flag downloads: one thread per country code.

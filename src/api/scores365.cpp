@@ -1,0 +1,314 @@
+#include "api/scores365.h"
+
+#include "api/endpoints.h"
+#include "api/http.h"
+
+#include <QRegularExpression>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+using nlohmann::json;
+
+// ---------------------------------------------------------------------------
+// Keys and the snapshot map
+
+LiveKey::LiveKey(const QString &a, const QString &b)
+    : m_low(a < b ? a : b)
+    , m_high(a < b ? b : a)
+{
+}
+
+QStringList LiveKey::names() const
+{
+    if (m_low == m_high)
+        return {m_low};
+    return {m_low, m_high};
+}
+
+size_t qHash(const LiveKey &key, size_t seed)
+{
+    return qHashMulti(seed, key.m_low, key.m_high);
+}
+
+void LiveSnapshot::insert(const LiveKey &key, const LiveScoring &scoring)
+{
+    const auto it = m_positions.constFind(key);
+    if (it != m_positions.constEnd()) {
+        m_entries[*it].scoring = scoring;
+        return;
+    }
+    m_positions.insert(key, m_entries.size());
+    m_entries.append(Entry{key, scoring});
+}
+
+const LiveScoring *LiveSnapshot::find(const LiveKey &key) const
+{
+    const auto it = m_positions.constFind(key);
+    return it == m_positions.constEnd() ? nullptr : &m_entries.at(*it).scoring;
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+namespace {
+
+// The answer is outside data: a value that is present but of the wrong kind
+// makes the game malformed.
+[[noreturn]] void malformed(const char *what)
+{
+    throw std::runtime_error(std::string("malformed live game: ") + what);
+}
+
+const json *member(const json &object, const char *name)
+{
+    const auto it = object.find(name);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+const json &object_member(const json &object, const char *name)
+{
+    static const json empty = json::object();
+    const json *value = member(object, name);
+    if (!value)
+        return empty;
+    if (!value->is_object())
+        malformed(name);
+    return *value;
+}
+
+QString text_member(const json &object, const char *name)
+{
+    const json *value = member(object, name);
+    if (!value)
+        return {};
+    if (!value->is_string())
+        malformed(name);
+    return QString::fromStdString(value->get<std::string>());
+}
+
+bool is_true(const json &object, const char *name)
+{
+    const json *value = member(object, name);
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+std::optional<double> number_member(const json &object, const char *name)
+{
+    const json *value = member(object, name);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number())
+        malformed(name);
+    return value->get<double>();
+}
+
+// Integer part of a score; scores far outside any real game are malformed
+// rather than a conversion out of range.
+int integer_part(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > 1.0e6)
+        malformed("score out of range");
+    return static_cast<int>(std::trunc(value));
+}
+
+std::optional<int> point_of(std::optional<double> value)
+{
+    if (!value || *value < 0)
+        return std::nullopt;
+    return integer_part(*value);
+}
+
+bool is_set_name(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^S[0-9]+$"));
+    return pattern.match(name).hasMatch();
+}
+
+} // namespace
+
+namespace scores365 {
+
+std::optional<int> _to_point(const json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_number())
+        malformed("points");
+    return point_of(value.get<double>());
+}
+
+LiveScoring _parse_live_scoring(const json &game)
+{
+    if (!game.is_object())
+        malformed("game");
+    const json &home = object_member(game, "homeCompetitor");
+    const json &away = object_member(game, "awayCompetitor");
+
+    LiveScoring live;
+    if (is_true(home, "inPossession"))
+        live.server = QStringLiteral("home");
+    else if (is_true(away, "inPossession"))
+        live.server = QStringLiteral("away");
+
+    if (const json *stages = member(game, "stages")) {
+        if (!stages->is_array())
+            malformed("stages");
+        for (const json &stage : *stages) {
+            if (!stage.is_object())
+                malformed("stage");
+            const QString name = text_member(stage, "shortName").trimmed();
+            if (name == QLatin1String("Game")) {
+                if (!is_true(stage, "isLive"))
+                    continue;
+                live.current_game_home = point_of(number_member(stage, "homeCompetitorScore"));
+                live.current_game_away = point_of(number_member(stage, "awayCompetitorScore"));
+            } else if (is_set_name(name)) {
+                const std::optional<double> home_score = number_member(stage, "homeCompetitorScore");
+                if (!home_score || *home_score < 0)
+                    continue; // not played yet
+                const std::optional<double> away_score = number_member(stage, "awayCompetitorScore");
+                if (!away_score)
+                    malformed("set without the away score");
+                if (is_true(stage, "isEnded")) {
+                    SetScore set;
+                    set.home = integer_part(*home_score);
+                    set.away = integer_part(*away_score);
+                    if (const auto extra = number_member(stage, "homeCompetitorExtraScore"))
+                        set.home_tiebreak = integer_part(*extra);
+                    if (const auto extra = number_member(stage, "awayCompetitorExtraScore"))
+                        set.away_tiebreak = integer_part(*extra);
+                    live.sets.append(set);
+                } else if (is_true(stage, "isLive")) {
+                    live.current_set_home = integer_part(*home_score);
+                    live.current_set_away = integer_part(*away_score);
+                }
+            }
+        }
+    }
+
+    live.is_tiebreak = live.current_set_home && live.current_set_away
+        && *live.current_set_home == *live.current_set_away && *live.current_set_home >= 6;
+    live.home_last_name = _last_name(text_member(home, "name"));
+    live.away_last_name = _last_name(text_member(away, "name"));
+    return live;
+}
+
+QString _last_name(const QString &name)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const qsizetype slash = name.indexOf(QLatin1Char('/'));
+    const QString first_side = (slash < 0 ? name : name.left(slash)).trimmed();
+    const QStringList words = first_side.split(blanks, Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return name.toLower();
+    const QString &last = words.constLast();
+    // "Last F." names the family first; an initial has at most 3 characters.
+    if (last.endsWith(QLatin1Char('.')) && last.toUcs4().size() <= 3)
+        return words.constFirst().toLower();
+    return last.toLower();
+}
+
+} // namespace scores365
+
+LiveSnapshot parse_live_games(const QByteArray &body)
+{
+    LiveSnapshot snapshot;
+    try {
+        const json root = json::parse(body.constBegin(), body.constEnd());
+        if (!root.is_object())
+            return snapshot;
+        const json *games = member(root, "games");
+        if (!games)
+            return snapshot;
+        if (!games->is_array())
+            return snapshot;
+        for (const json &game : *games) {
+            if (!game.is_object())
+                malformed("game");
+            const json *status = member(game, "statusGroup");
+            if (!status || !status->is_number() || status->get<double>() != 3.0)
+                continue;
+            const QString home = text_member(object_member(game, "homeCompetitor"), "name");
+            const QString away = text_member(object_member(game, "awayCompetitor"), "name");
+            if (home.isEmpty() || away.isEmpty())
+                continue;
+            const LiveScoring live = scores365::_parse_live_scoring(game);
+            snapshot.insert(LiveKey(live.home_last_name, live.away_last_name), live);
+        }
+    } catch (const std::exception &) {
+        // The games stored so far stand.
+    }
+    return snapshot;
+}
+
+// ---------------------------------------------------------------------------
+// Request
+
+QList<QPair<QByteArray, QByteArray>> scores365_headers()
+{
+    const QByteArray origin = scores365_web_origin().toUtf8();
+    return {
+        {"User-Agent",
+         "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+         "Chrome/125.0.0.0 Safari/537.36"},
+        {"Accept", "application/json"},
+        {"Origin", origin},
+        {"Referer", origin + '/'},
+    };
+}
+
+QList<QPair<QString, QString>> scores365_query(const QDate &today)
+{
+    const QString date = today.toString(QStringLiteral("dd/MM/yyyy"));
+    return {
+        {QStringLiteral("appTypeId"), QStringLiteral("5")},
+        {QStringLiteral("langId"), QStringLiteral("31")},
+        {QStringLiteral("userCountryId"), QStringLiteral("31")},
+        {QStringLiteral("sports"), QStringLiteral("3")},
+        {QStringLiteral("startDate"), date},
+        {QStringLiteral("endDate"), date},
+    };
+}
+
+LiveSnapshot fetch_live_match_states(HttpClient *client, const QDate &today)
+{
+    std::optional<HttpClient> own;
+    if (!client) {
+        own.emplace(scores365_headers(), SCORES365_TIMEOUT_S);
+        client = &*own;
+    }
+    HttpOptions options;
+    // Also on a lent client, whatever its defaults.
+    options.headers = scores365_headers();
+    options.timeout_s = SCORES365_TIMEOUT_S;
+    options.follow_redirects = false;
+    const HttpResult r = client->get(scores365_api_base() + QStringLiteral("/web/games/"),
+                                     scores365_query(today.isValid() ? today : QDate::currentDate()),
+                                     options);
+    if (!r.ok())
+        return {};
+    return parse_live_games(r.body);
+}
+
+QString point_display(std::optional<int> value, bool is_tiebreak)
+{
+    if (!value)
+        return {};
+    if (is_tiebreak)
+        return QString::number(*value);
+    switch (*value) {
+    case 0:
+    case 15:
+    case 30:
+    case 40:
+        return QString::number(*value);
+    default:
+        return QStringLiteral("Adv");
+    }
+}

@@ -1,0 +1,85 @@
+#include "core/cache.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+MatchList list_of(MatchStatus status)
+{
+    Match m;
+    m.id = 11;
+    m.status = status;
+    return MatchList{m};
+}
+
+} // namespace
+
+class TestCache final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void match_entry_lifetime_data()
+    {
+        QTest::addColumn<MatchList>("matches");
+        QTest::addColumn<double>("age");
+        QTest::addColumn<bool>("fresh");
+        const MatchList live = list_of(MatchStatus::LIVE);
+        const MatchList quiet = list_of(MatchStatus::FINISHED);
+        QTest::newRow("live, just stored") << live << 0.0 << true;
+        QTest::newRow("live, 9.999 s") << live << 9.999 << true;
+        QTest::newRow("live, exactly 10 s") << live << 10.0 << false;
+        QTest::newRow("quiet, 10 s") << quiet << 10.0 << true;
+        QTest::newRow("quiet, 27.999 s") << quiet << 27.999 << true;
+        QTest::newRow("quiet, exactly 28 s") << quiet << 28.0 << false;
+        QTest::newRow("empty list, 27 s") << MatchList{} << 27.0 << true;
+        QTest::newRow("empty list, 28 s") << MatchList{} << 28.0 << false;
+    }
+    void match_entry_lifetime()
+    {
+        QFETCH(MatchList, matches);
+        QFETCH(double, age);
+        QFETCH(bool, fresh);
+        auto now = std::make_shared<double>(500.0);
+        MatchCache cache([now] { return *now; });
+        cache.set(QStringLiteral("2026-10-02"), matches);
+        *now += age;
+        const auto got = cache.get(QStringLiteral("2026-10-02"));
+        QCOMPARE(got.has_value(), fresh);
+        if (fresh)
+            QCOMPARE(*got, matches);
+        // An expired entry is gone, even if the clock went back.
+        *now -= age;
+        QCOMPARE(cache.get(QStringLiteral("2026-10-02")).has_value(), fresh);
+    }
+
+    void set_replaces_and_invalidate_drops()
+    {
+        auto now = std::make_shared<double>(0.0);
+        MatchCache cache([now] { return *now; });
+        QVERIFY(!cache.get(QStringLiteral("2026-10-02")));
+        cache.set(QStringLiteral("2026-10-02"), list_of(MatchStatus::LIVE));
+        cache.set(QStringLiteral("2026-10-03"), list_of(MatchStatus::SCHEDULED));
+        *now = 9.0;
+        // Replacing stores the new list with the present time.
+        cache.set(QStringLiteral("2026-10-02"), list_of(MatchStatus::LIVE));
+        *now = 18.0;
+        QVERIFY(cache.get(QStringLiteral("2026-10-02")));
+        cache.invalidate(QStringLiteral("2026-10-02"));
+        cache.invalidate(QStringLiteral("2026-10-09"));
+        QVERIFY(!cache.get(QStringLiteral("2026-10-02")));
+        QCOMPARE(*cache.get(QStringLiteral("2026-10-03")), list_of(MatchStatus::SCHEDULED));
+    }
+
+    void default_clock_keeps_a_fresh_entry()
+    {
+        MatchCache cache;
+        cache.set(QStringLiteral("k"), list_of(MatchStatus::LIVE));
+        QVERIFY(cache.get(QStringLiteral("k")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCache)
+#include "test_cache.moc"
