@@ -85,8 +85,9 @@ MatchCard::MatchCard(const Match &match, FlagCache &flag_cache, WatchlistStore *
 {
     setObjectName(QStringLiteral("MatchCard"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (!category_color.isEmpty())
-        m_category_color = QColor(category_color);
+    const QColor color(category_color);
+    if (!category_color.isEmpty() && color.isValid())
+        m_category_color = color;
     _build();
 }
 
