@@ -587,12 +587,14 @@ void PopupWindow::_on_data(const MatchList &matches)
 
     _update_today_btn();
     _ingest_tournament_ranges(matches);
-    const bool navigated = _apply_date_range_for_tournament(_active_tournament);
+    const QDate shown_day = _controller.selected_date();
+    _apply_date_range_for_tournament(_active_tournament);
     const bool tournament_dropped = _update_tournament_bar(matches);
     const bool court_dropped = _update_court_bar(matches);
     // A bar that lost its selection on this rebuild shows "all": the list
     // follows it, unless the date has just moved and the new day's data
     // will rebuild it anyway.
+    const bool navigated = _controller.selected_date() != shown_day;
     if ((tournament_dropped || court_dropped) && !navigated && !_is_collapsed)
         _rebuild_cards(_matches);
 }
@@ -993,9 +995,13 @@ void PopupWindow::_expand()
     _banner->show();
 
     _show_panel(nullptr);
+    const QDate shown_day = _controller.selected_date();
     _update_tournament_bar(_matches);
     _update_court_bar(_matches);
-    _rebuild_cards(_matches);
+    // A dropped tournament filter may have moved the date: the loading
+    // placeholder then stays until the new day's data.
+    if (_controller.selected_date() == shown_day)
+        _rebuild_cards(_matches);
     _show_error_if_active();
 
     const QRect area = _area_at_window_centre();
