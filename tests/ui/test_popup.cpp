@@ -59,7 +59,7 @@ private:
     QMap<QDate, MatchList> m_days;
 };
 
-struct Spec {
+struct Draft {
     std::int64_t id;
     QString tournament;
     MatchCategory category = MatchCategory::MENS_SINGLES;
@@ -68,19 +68,19 @@ struct Spec {
     QDate end = {};
 };
 
-Match list_match(const Spec &spec)
+Match list_match(const Draft &draft)
 {
     Match match;
-    match.id = spec.id;
+    match.id = draft.id;
     match.status = MatchStatus::SCHEDULED;
-    match.tournament.name = spec.tournament;
-    match.category = spec.category;
-    if (!spec.court.isEmpty())
-        match.court = spec.court;
-    match.tournament.start_date = spec.start.toString(Qt::ISODate);
-    match.tournament.end_date = spec.end.toString(Qt::ISODate);
-    match.home_player.name = QStringLiteral("Home %1").arg(spec.id);
-    match.away_player.name = QStringLiteral("Away %1").arg(spec.id);
+    match.tournament.name = draft.tournament;
+    match.category = draft.category;
+    if (!draft.court.isEmpty())
+        match.court = draft.court;
+    match.tournament.start_date = draft.start.toString(Qt::ISODate);
+    match.tournament.end_date = draft.end.toString(Qt::ISODate);
+    match.home_player.name = QStringLiteral("Home %1").arg(draft.id);
+    match.away_player.name = QStringLiteral("Away %1").arg(draft.id);
     return match;
 }
 
