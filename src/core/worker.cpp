@@ -138,9 +138,16 @@ MatchList enrich_live_matches(const MatchList &matches, const LiveSnapshot &snap
     return out;
 }
 
-MatchList _enrich_live_from_365(const MatchList &matches, HttpClient *client)
+MatchList _enrich_live_from_365(const MatchList &matches, HttpClient *client, const QDate &today)
 {
-    return enrich_live_matches(matches, fetch_live_match_states(client));
+    return enrich_live_matches(matches, fetch_live_match_states(client, today));
+}
+
+MatchList with_live_scoring(const MatchList &matches, HttpClient *client, const QDate &today)
+{
+    if (!std::any_of(matches.cbegin(), matches.cend(), is_live))
+        return matches;
+    return _enrich_live_from_365(matches, client, today);
 }
 
 } // namespace live_enrichment
@@ -164,9 +171,7 @@ void FetchWorker::abort()
 void FetchWorker::run()
 {
     try {
-        MatchList matches = m_client.get_matches(m_date);
-        if (std::any_of(matches.cbegin(), matches.cend(), live_enrichment::is_live))
-            matches = live_enrichment::_enrich_live_from_365(matches, &m_live_client);
+        const MatchList matches = live_enrichment::with_live_scoring(m_client.get_matches(m_date), &m_live_client);
         m_live_client.close();
         emit result_ready(matches);
     } catch (const std::exception &e) {

@@ -34,7 +34,11 @@ NameIndex _build_name_index(const LiveSnapshot &snapshot);
 // replaced; an empty snapshot gives the very same list. The input is not changed.
 MatchList enrich_live_matches(const MatchList &matches, const LiveSnapshot &snapshot);
 // Fetches today's snapshot (through client when one is lent) and enriches.
-MatchList _enrich_live_from_365(const MatchList &matches, HttpClient *client = nullptr);
+// An invalid today means the local date of today.
+MatchList _enrich_live_from_365(const MatchList &matches, HttpClient *client = nullptr, const QDate &today = {});
+// The step after the scoreboard, shared by the fetch worker and the tools:
+// the live scoring service is asked only when some match is live.
+MatchList with_live_scoring(const MatchList &matches, HttpClient *client = nullptr, const QDate &today = {});
 
 } // namespace live_enrichment
 
