@@ -3,6 +3,8 @@
 #include "local_server.h"
 #include "temp_home.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -316,6 +318,70 @@ private slots:
             QCOMPARE(results.at(0), expected);
         }
         QCOMPARE(m_live_requests - before, live_requests);
+    }
+
+    void fetch_tool_takes_the_same_step_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<bool>("enriched");
+        QTest::newRow("live scoring by default") << QStringList{} << true;
+        QTest::newRow("--no-live") << QStringList{QStringLiteral("--no-live")} << false;
+    }
+    void fetch_tool_takes_the_same_step()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(bool, enriched);
+        const QString dir = fixtures_dir();
+        if (dir.isEmpty())
+            QSKIP("captured answers not found");
+        // A board with a match in progress; the capture lost the groupings'
+        // slugs, given back here from their display names.
+        json board = json::parse(
+            read_file(dir + QStringLiteral("/espn/wta-scoreboard-2026-10-19-fieldtrimmed-in-progress-possession.json")).toStdString());
+        for (auto &event : board["events"]) {
+            for (auto &grouping : event["groupings"]) {
+                const bool doubles = grouping["grouping"].value("displayName", "").find("Doubles") != std::string::npos;
+                grouping["grouping"]["slug"] = doubles ? "womens-doubles" : "womens-singles";
+            }
+        }
+        LocalServer server;
+        server.serve("/apis/site/v2/sports/tennis/atp/scoreboard", R"({"events":[]})");
+        server.serve("/apis/site/v2/sports/tennis/wta/scoreboard", board.dump());
+        std::atomic_int live_requests{0};
+        const std::string games = json{{"games", json::array({live_game("Oliynykova O.", "Stoiana M.")})}}.dump();
+        server.server().Get("/web/games/", [&](const httplib::Request &, httplib::Response &res) {
+            ++live_requests;
+            res.set_content(games, "application/json");
+        });
+        server.start();
+
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_ESPN_API_BASE"), server.base_url());
+        env.insert(QStringLiteral("CORVANE_365_API_BASE"), server.base_url());
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(CORVANE_FETCH_BIN),
+                   QStringList{QStringLiteral("--date"), QStringLiteral("2026-10-20"), QStringLiteral("--today"),
+                               QStringLiteral("2026-10-20")} + extra);
+        QVERIFY(tool.waitForFinished(20000));
+        QCOMPARE(tool.exitCode(), 0);
+        std::optional<json> live;
+        for (const QByteArray &line : tool.readAllStandardOutput().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const json match = json::parse(line.toStdString());
+            if (match["status"] == "inprogress")
+                live = match;
+        }
+        QVERIFY(live);
+        QCOMPARE(live_requests.load(), enriched ? 1 : 0);
+        if (enriched) {
+            QVERIFY2((*live)["current_game_home"] == 30 && (*live)["current_game_away"] == 15, live->dump().c_str());
+            QCOMPARE((*live)["sets"].size(), 2u);
+            QVERIFY((*live)["current_server"] == "home");
+        } else {
+            QVERIFY((*live)["current_game_home"].is_null());
+        }
     }
 
 private:
