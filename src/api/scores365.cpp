@@ -262,7 +262,7 @@ LiveSnapshot parse_live_games(const QByteArray &body)
 // ---------------------------------------------------------------------------
 // Request
 
-QList<QPair<QByteArray, QByteArray>> scores365_headers()
+HttpHeaders scores365_headers()
 {
     const QByteArray origin = scores365_web_origin().toUtf8();
     return {
@@ -275,7 +275,7 @@ QList<QPair<QByteArray, QByteArray>> scores365_headers()
     };
 }
 
-QList<QPair<QString, QString>> scores365_query(const QDate &today)
+HttpQuery scores365_query(const QDate &today)
 {
     const QString date = today.toString(QStringLiteral("dd/MM/yyyy"));
     return {

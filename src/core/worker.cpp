@@ -5,6 +5,7 @@
 #include "core/cache.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <utility>
 
@@ -35,6 +36,30 @@ LiveScoring reversed(const LiveScoring &live)
         out.server = QStringLiteral("home");
     std::swap(out.home_last_name, out.away_last_name);
     return out;
+}
+
+// The snapshot entry keyed by one home-side and one away-side key (any of
+// their variants), in either order.
+const LiveScoring *find_own_game(const LiveSnapshot &snapshot, std::array<std::optional<QString>, 2> home_keys,
+                                 std::array<std::optional<QString>, 2> away_keys)
+{
+    for (const auto &home : home_keys) {
+        if (!home)
+            continue;
+        for (const auto &away : away_keys) {
+            if (!away)
+                continue;
+            for (const QString &h : _name_variants(*home)) {
+                for (const QString &a : _name_variants(*away)) {
+                    if (h.isEmpty() || a.isEmpty())
+                        continue;
+                    if (const LiveScoring *live = snapshot.find(LiveKey(h, a)))
+                        return live;
+                }
+            }
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -92,11 +117,19 @@ MatchList enrich_live_matches(const MatchList &matches, const LiveSnapshot &snap
             home_partner_key = _espn_family_name(*match.home_partner);
             keys.append(*home_partner_key);
         }
-        if (match.away_partner)
-            keys.append(_espn_family_name(*match.away_partner));
+        std::optional<QString> away_partner_key;
+        if (match.away_partner) {
+            away_partner_key = _espn_family_name(*match.away_partner);
+            keys.append(*away_partner_key);
+        }
 
-        const LiveScoring *hit = nullptr;
+        // The game whose two keys are this match's own sides comes first:
+        // two matches in progress may share a family name, and one name
+        // alone would hand this match the other one's score.
+        const LiveScoring *hit = find_own_game(snapshot, {home_key, home_partner_key}, {away_key, away_partner_key});
         for (const QString &key : std::as_const(keys)) {
+            if (hit)
+                break;
             for (const QString &variant : _name_variants(key)) {
                 // An empty key names nobody.
                 if (variant.isEmpty())
@@ -107,8 +140,6 @@ MatchList enrich_live_matches(const MatchList &matches, const LiveSnapshot &snap
                     break;
                 }
             }
-            if (hit)
-                break;
         }
         if (!hit) {
             out.append(match);

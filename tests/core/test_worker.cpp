@@ -228,10 +228,26 @@ private slots:
         QTest::newRow("doubles pair found through the away partner, reversed")
             << doubles << std::vector<json>{live_game("Reis E./Lima B.", "Costa A./LastA L.")} << scored(doubles, true);
 
-        QTest::newRow("two games share a key: the later wins")
-            << live_match(player("Joao Abc"), player("Rui Xyz"))
+        const Match abc_only = live_match(player("Joao Abc"), player("Rui Qqq"));
+        QTest::newRow("two games share a key: found through it, the later wins")
+            << abc_only
             << std::vector<json>{live_game("Joao Abc", "Rui Xyz", true, true, 1), live_game("Caio Def", "Davi Abc", true, true, 4)}
-            << scored(live_match(player("Joao Abc"), player("Rui Xyz")), true, true, true, 4);
+            << scored(abc_only, true, true, true, 4);
+        const Match abc_xyz = live_match(player("Joao Abc"), player("Rui Xyz"));
+        QTest::newRow("two games share a key: the match's own pair wins")
+            << abc_xyz
+            << std::vector<json>{live_game("Joao Abc", "Rui Xyz", true, true, 1), live_game("Caio Def", "Davi Abc", true, true, 4)}
+            << scored(abc_xyz, false, true, true, 1);
+        QTest::newRow("own pair listed the other way round, hyphenated")
+            << hyphen_home
+            << std::vector<json>{live_game("Lima B.", "Aliassime F.", true, true, 1), live_game("Lima C.", "Zed Z.", true, true, 4)}
+            << scored(hyphen_home, true, true, true, 1);
+        const Match own_doubles = live_match(player("Ana Costa"), player("Bia Lima"), player("Lia LastA"), player("Eva Reis"));
+        QTest::newRow("doubles: own pair through the partners wins")
+            << own_doubles
+            << std::vector<json>{live_game("Reis E./Lima B.", "LastA L./Costa A.", true, true, 1),
+                                 live_game("Costa C./Other O.", "Zed Z./Other P.", true, true, 4)}
+            << scored(own_doubles, true, true, true, 1);
         QTest::newRow("the home player's key is looked up first")
             << singles << std::vector<json>{live_game("Lima B.", "Other O.", true, true, 3), live_game("Other P.", "Costa A.", true, true, 5)}
             << scored(singles, true, true, true, 5);
