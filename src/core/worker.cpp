@@ -40,8 +40,9 @@ LiveScoring reversed(const LiveScoring &live)
 
 // The snapshot entry keyed by one home-side and one away-side key (any of
 // their variants), in either order.
-const LiveScoring *find_own_game(const LiveSnapshot &snapshot, std::array<std::optional<QString>, 2> home_keys,
-                                 std::array<std::optional<QString>, 2> away_keys)
+using SideKeys = std::array<std::optional<QString>, 2>; // a player and a partner
+
+const LiveScoring *find_own_game(const LiveSnapshot &snapshot, const SideKeys &home_keys, const SideKeys &away_keys)
 {
     for (const auto &home : home_keys) {
         if (!home)
@@ -57,6 +58,22 @@ const LiveScoring *find_own_game(const LiveSnapshot &snapshot, std::array<std::o
                         return live;
                 }
             }
+        }
+    }
+    return nullptr;
+}
+
+// The first key, and within it the first variant, that the index knows.
+const LiveScoring *find_by_name(const NameIndex &index, const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        for (const QString &variant : _name_variants(key)) {
+            // An empty key names nobody.
+            if (variant.isEmpty())
+                continue;
+            const auto it = index.constFind(variant);
+            if (it != index.constEnd())
+                return &*it;
         }
     }
     return nullptr;
@@ -127,20 +144,8 @@ MatchList enrich_live_matches(const MatchList &matches, const LiveSnapshot &snap
         // two matches in progress may share a family name, and one name
         // alone would hand this match the other one's score.
         const LiveScoring *hit = find_own_game(snapshot, {home_key, home_partner_key}, {away_key, away_partner_key});
-        for (const QString &key : std::as_const(keys)) {
-            if (hit)
-                break;
-            for (const QString &variant : _name_variants(key)) {
-                // An empty key names nobody.
-                if (variant.isEmpty())
-                    continue;
-                const auto it = index.constFind(variant);
-                if (it != index.constEnd()) {
-                    hit = &*it;
-                    break;
-                }
-            }
-        }
+        if (!hit)
+            hit = find_by_name(index, keys);
         if (!hit) {
             out.append(match);
             continue;
