@@ -1,10 +1,85 @@
 #include "start.h"
 
 #include "api/base.h"
+#include "api/espn.h"
 #include "api/http.h"
 #include "branding.h"
+#include "core/controller.h"
+#include "core/notification_history.h"
+#include "core/notifier.h"
+#include "core/settings.h"
+#include "core/watchlist.h"
+#include "core/win_identity.h"
+#include "ui/styles.h"
+#include "ui/tray.h"
+
+#include <chrono>
 
 #include <QApplication>
+#include <QSocketNotifier>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_UNIX
+int g_signal_fds[2] = {-1, -1};
+
+void on_quit_signal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signal_fds[0], &byte, 1);
+}
+
+// Desktop sessions end programs with SIGTERM (and a terminal with SIGINT):
+// both end the event loop normally, so the process exits with code 0. Every
+// store has already written its file at its last change.
+void quit_on_termination_signals(QApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_fds) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signal_fds[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        notifier->setEnabled(false);
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(g_signal_fds[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = &on_quit_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+#else
+void quit_on_termination_signals(QApplication &) {}
+#endif
+
+// A developer knob for tests and the demo: CORVANE_TIME_SCALE=N runs the
+// refresh cycle N times faster (intervals divided by N, the cache's clock N
+// times faster). Unset, or anything but a number above 1, means real time.
+MatchController::Timing refresh_timing()
+{
+    MatchController::Timing timing;
+    bool ok = false;
+    const double scale = qEnvironmentVariable("CORVANE_TIME_SCALE").toDouble(&ok);
+    if (!ok || scale <= 1.0)
+        return timing;
+    timing.live_ms = std::max(1, static_cast<int>(MatchController::LIVE_MS / scale));
+    timing.normal_ms = std::max(1, static_cast<int>(MatchController::NORMAL_MS / scale));
+    timing.clock = [scale] {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count() * scale;
+    };
+    return timing;
+}
+
+} // namespace
 
 namespace start {
 
@@ -13,11 +88,52 @@ int main(int argc, char *argv[])
     HttpClient::global_init();
     register_model_metatypes();
 
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    QApplication::setApplicationName(QString::fromLatin1(APP_NAME));
+    // 1. The process identity comes before the application object.
+    win_identity::set_explicit_app_user_model_id();
 
-    return QApplication::exec();
+    // 2-4.
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QString::fromLatin1(APP_NAME));
+    quit_on_termination_signals(app);
+
+    // 5, 6.
+    const QIcon icon = app_icon();
+    QApplication::setWindowIcon(icon);
+    win_identity::register_toast_identity(icon);
+
+    // 7, 8. Only the exact text "light" picks the light sheet.
+    SettingsStore settings;
+    const QString theme = settings.theme();
+    apply_theme(app, theme);
+
+    // 9, 10.
+    ESPNClient client;
+    MatchController controller(client, refresh_timing());
+
+    // 11, 12.
+    WatchlistStore watchlist;
+    PlayerCache known_players;
+    NotificationHistory history;
+
+    // 15.
+    NotificationEngine engine(watchlist, settings);
+
+    // 16. Listeners of every announced list, in this order.
+    QObject::connect(&controller, &MatchController::data_updated, &engine, &NotificationEngine::process);
+
+    // 17. Every event is recorded, whatever the channels say.
+    QObject::connect(&engine, &NotificationEngine::event_fired, &app,
+                     [&history](const NotificationEvent &event) { history.push(event); });
+
+    // 20, 21.
+    controller.set_active(true);
+
+    // 22. A quit from the tray menu (or a termination signal) ends the loop.
+    const int code = QApplication::exec();
+    // Transfers still running end at once instead of after their time-outs.
+    HttpClient::abort_all();
+    return code;
 }
 
 } // namespace start

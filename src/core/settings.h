@@ -25,5 +25,8 @@ public:
     nlohmann::ordered_json value(const QString &key) const;
 
 private:
+    bool bool_or(const QString &key, bool fallback) const;
+    QString text_or(const QString &key, const QString &fallback) const;
+
     nlohmann::ordered_json m_values;
 };

@@ -19,6 +19,8 @@ public:
     QSet<QString> all() const;
 
 private:
+    void save() const;
+
     QSet<QString> m_names;
 };
 
@@ -29,6 +31,8 @@ class PlayerCache final
 {
 public:
     PlayerCache();
+    // Starts from the given seed file instead of the one beside the program.
+    explicit PlayerCache(const QString &seed_path);
     Q_DISABLE_COPY_MOVE(PlayerCache)
 
     // Folds the players in; saves once when anything changed.
@@ -36,5 +40,10 @@ public:
     QMap<QString, QString> all() const;
 
 private:
+    void save() const;
+
     QMap<QString, QString> m_players;
+    // Names whose stored value was not a text; the next merge that names
+    // them treats them as new.
+    QSet<QString> m_without_code;
 };

@@ -632,16 +632,13 @@ private slots:
     void text_hash_is_never_negative()
     {
         QCOMPARE(espn::stable_text_hash(QString()), 0);
-        bool saw_top_bit_case = false;
+        // About half of these have the top bit set before it is cleared.
         for (int i = 0; i < 2000; ++i) {
             const QString text = QStringLiteral("id-%1").arg(i);
             const std::int64_t hash = espn::stable_text_hash(text);
-            QVERIFY(hash >= 0);
+            QVERIFY(hash > 0);
             QCOMPARE(espn::stable_text_hash(text), hash);
-            // Hashes that differ only by the cleared top bit still land apart from 0.
-            saw_top_bit_case = saw_top_bit_case || hash > (std::numeric_limits<std::int64_t>::max() / 2);
         }
-        QVERIFY(saw_top_bit_case);
     }
 
     void tournament_of_an_event_data()

@@ -1,0 +1,252 @@
+#include "core/store_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Deeper nesting than this is no store of ours; refusing it keeps a crafted
+// file from exhausting the stack when the value is written back.
+constexpr int MAX_DEPTH = 200;
+
+using Json = nlohmann::ordered_json;
+
+} // namespace
+
+LineBreak platform_line_break()
+{
+#ifdef Q_OS_WIN
+    return LineBreak::CrLf;
+#else
+    return LineBreak::Lf;
+#endif
+}
+
+QString store_folder()
+{
+    return QDir::homePath() + QStringLiteral("/.corvane");
+}
+
+QString store_path(const QString &name)
+{
+    return store_folder() + QLatin1Char('/') + name;
+}
+
+bool is_valid_utf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        unsigned char lo = 0x80;
+        unsigned char hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0)
+                lo = 0xA0; // overlong below U+0800
+            else if (c == 0xED)
+                hi = 0x9F; // surrogates U+D800..U+DFFF
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0)
+                lo = 0x90; // overlong below U+10000
+            else if (c == 0xF4)
+                hi = 0x8F; // above U+10FFFF
+        } else {
+            return false;
+        }
+        if (n - i <= extra)
+            return false;
+        if (p[i + 1] < lo || p[i + 1] > hi)
+            return false;
+        for (int k = 2; k <= extra; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+StoreRead parse_store_bytes(const QByteArray &bytes)
+{
+    StoreRead result;
+    result.status = StoreReadStatus::Invalid;
+    // The JSON parser would skip a byte-order mark silently; store files
+    // never carry one, so a file that starts with it is not ours.
+    if (bytes.startsWith("\xEF\xBB\xBF") || !is_valid_utf8(bytes))
+        return result;
+    bool too_deep = false;
+    const Json::parser_callback_t guard = [&too_deep](int depth, Json::parse_event_t, Json &) {
+        if (depth > MAX_DEPTH)
+            too_deep = true;
+        return true;
+    };
+    Json value = Json::parse(bytes.cbegin(), bytes.cend(), guard, false);
+    if (value.is_discarded() || too_deep)
+        return result;
+    result.status = StoreReadStatus::Ok;
+    result.value = std::move(value);
+    return result;
+}
+
+StoreRead read_json_file(const QString &path)
+{
+    StoreRead result;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        result.status = StoreReadStatus::Missing;
+        return result;
+    }
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        result.status = StoreReadStatus::Unreadable;
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.status = StoreReadStatus::Unreadable;
+        return result;
+    }
+    return parse_store_bytes(bytes);
+}
+
+StoreRead read_store(const QString &name)
+{
+    return read_json_file(store_path(name));
+}
+
+QByteArray with_line_breaks(const QByteArray &lf_text, LineBreak line_break)
+{
+    if (line_break == LineBreak::Lf)
+        return lf_text;
+    QByteArray out = lf_text;
+    out.replace("\n", "\r\n");
+    return out;
+}
+
+QByteArray serialize_store(const nlohmann::ordered_json &value, LineBreak line_break)
+{
+    // dump() writes LF only between tokens: a line break inside a string is
+    // escaped, so the conversion below never touches string content.
+    const std::string text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    return with_line_breaks(QByteArray(text.data(), qsizetype(text.size())), line_break);
+}
+
+bool write_file_atomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    // Never fall back to writing the target in place: that is exactly the
+    // half-written file a crash must not leave behind.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool write_store(const QString &name, const nlohmann::ordered_json &value)
+{
+    try {
+        const QString folder = store_folder();
+        if (!QDir().mkpath(folder))
+            return false;
+        return write_file_atomically(folder + QLatin1Char('/') + name, serialize_store(value));
+    } catch (const std::exception &) {
+        // A failed save must never end the program; the caller keeps its
+        // in-memory state and the next change tries again.
+        return false;
+    }
+}
+
+bool json_truth(const nlohmann::ordered_json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+        return false;
+    case Json::value_t::boolean:
+        return value.get<bool>();
+    case Json::value_t::number_integer:
+        return value.get<Json::number_integer_t>() != 0;
+    case Json::value_t::number_unsigned:
+        return value.get<Json::number_unsigned_t>() != 0;
+    case Json::value_t::number_float:
+        return value.get<Json::number_float_t>() != 0.0;
+    case Json::value_t::string:
+        return !value.get_ref<const Json::string_t &>().empty();
+    case Json::value_t::array:
+    case Json::value_t::object:
+    case Json::value_t::binary:
+        return !value.empty();
+    case Json::value_t::discarded:
+        return false;
+    }
+    return true;
+}
+
+QString json_text(const nlohmann::ordered_json &value)
+{
+    if (value.is_string())
+        return to_qstring(value.get_ref<const Json::string_t &>());
+    return to_qstring(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+QString to_qstring(const std::string &utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+std::string to_utf8(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+namespace {
+
+bool utf8_less(const QByteArray &a, const QByteArray &b)
+{
+    // UTF-8 bytes compared as unsigned values order exactly as the code
+    // points do; UTF-16 units would put U+10000 and above before U+E000.
+    return std::lexicographical_compare(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](char x, char y) {
+        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
+}
+
+} // namespace
+
+bool code_point_less(const QString &a, const QString &b)
+{
+    return utf8_less(a.toUtf8(), b.toUtf8());
+}
+
+QStringList sorted_by_code_point(QStringList names)
+{
+    std::vector<std::pair<QByteArray, QString>> keyed;
+    keyed.reserve(std::size_t(names.size()));
+    for (QString &name : names)
+        keyed.emplace_back(name.toUtf8(), std::move(name));
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return utf8_less(a.first, b.first); });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (auto &entry : keyed)
+        sorted.append(std::move(entry.second));
+    return sorted;
+}

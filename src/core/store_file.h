@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+// The one reader and writer of the small JSON files in ~/.corvane that every
+// store keeps. Files are UTF-8 without byte-order mark, indented by two
+// spaces with one element or member per line, non-ASCII characters as they
+// are, the platform's line breaks and no line break at the end. Writes are
+// atomic: a crash or a power cut during a save leaves the old file whole.
+
+enum class LineBreak { Lf, CrLf };
+
+// CR LF on Windows, LF elsewhere.
+LineBreak platform_line_break();
+
+enum class StoreReadStatus {
+    Ok,
+    Missing,    // no such file
+    Unreadable, // exists but cannot be opened or read (a folder, no permission)
+    Invalid,    // not strict UTF-8, a byte-order mark, or not valid JSON
+};
+
+struct StoreRead {
+    StoreReadStatus status = StoreReadStatus::Missing;
+    nlohmann::ordered_json value; // null unless status is Ok
+
+    bool ok() const { return status == StoreReadStatus::Ok; }
+};
+
+// $HOME/.corvane, from the home folder as it is at the time of the call.
+QString store_folder();
+// $HOME/.corvane/<name>.
+QString store_path(const QString &name);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(const QByteArray &bytes);
+
+// Parses the bytes of a store file: Ok with the value, or Invalid.
+StoreRead parse_store_bytes(const QByteArray &bytes);
+StoreRead read_json_file(const QString &path);
+// read_json_file(store_path(name)).
+StoreRead read_store(const QString &name);
+
+// The value in the store layout. Invalid UTF-8 inside a string becomes
+// U+FFFD instead of failing.
+QByteArray serialize_store(const nlohmann::ordered_json &value, LineBreak line_break = platform_line_break());
+// Turns the LF line breaks of a text into the given style.
+QByteArray with_line_breaks(const QByteArray &lf_text, LineBreak line_break);
+
+// Replaces the file's content through a temporary file and a rename. False
+// when the folder or the file cannot be written; the old file is then kept.
+bool write_file_atomically(const QString &path, const QByteArray &bytes);
+// Creates ~/.corvane when missing and writes the value in the store layout.
+// Never throws; false when the file could not be written.
+bool write_store(const QString &name, const nlohmann::ordered_json &value);
+
+// False for false, null, the number 0, "", [] and {}; true for anything else.
+bool json_truth(const nlohmann::ordered_json &value);
+
+// A stored string unchanged, any other value as its JSON text.
+QString json_text(const nlohmann::ordered_json &value);
+
+QString to_qstring(const std::string &utf8);
+std::string to_utf8(const QString &text);
+
+// Sorted in ascending Unicode code-point order (not UTF-16 unit order).
+QStringList sorted_by_code_point(QStringList names);
+bool code_point_less(const QString &a, const QString &b);

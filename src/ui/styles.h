@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+
+// The two application-wide style sheets: dark (the default) and light. Both
+// select on the widgets' object names and boolean dynamic properties.
+extern const QString APP_STYLESHEET;
+extern const QString LIGHT_STYLESHEET;
+
+// "light" selects LIGHT_STYLESHEET; every other name, empty or damaged ones
+// included, selects APP_STYLESHEET.
+const QString &stylesheet_for_theme(const QString &theme);
+
+// Replaces the application's style sheet by the theme's and remembers the
+// theme that is now shown ("light" or "dark").
+void apply_theme(QApplication &app, const QString &theme);
+// The theme last applied, "dark" before the first apply_theme().
+QString get_theme();

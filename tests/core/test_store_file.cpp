@@ -1,0 +1,272 @@
+#include "core/store_file.h"
+
+#include "store_writer_content.h"
+#include "temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QThread>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// The settings file after the user turned system notifications on.
+Json example_settings()
+{
+    Json s = Json::object();
+    s["notify_in_app"] = true;
+    s["notify_system"] = true;
+    s["theme"] = "dark";
+    s["notify_event_started"] = true;
+    s["notify_event_game"] = false;
+    s["notify_event_set"] = true;
+    s["notify_event_ended"] = true;
+    s["notify_event_postponed"] = true;
+    s["notify_event_resumed"] = true;
+    s["notify_event_deuce"] = true;
+    s["notify_event_break_point"] = true;
+    s["auto_hide_mode"] = "off";
+    return s;
+}
+
+const QByteArray EXAMPLE_SETTINGS_TEXT = "{\n"
+                                         "  \"notify_in_app\": true,\n"
+                                         "  \"notify_system\": true,\n"
+                                         "  \"theme\": \"dark\",\n"
+                                         "  \"notify_event_started\": true,\n"
+                                         "  \"notify_event_game\": false,\n"
+                                         "  \"notify_event_set\": true,\n"
+                                         "  \"notify_event_ended\": true,\n"
+                                         "  \"notify_event_postponed\": true,\n"
+                                         "  \"notify_event_resumed\": true,\n"
+                                         "  \"notify_event_deuce\": true,\n"
+                                         "  \"notify_event_break_point\": true,\n"
+                                         "  \"auto_hide_mode\": \"off\"\n"
+                                         "}";
+
+} // namespace
+
+class TestStoreFile final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layout_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QByteArray>("expected");
+
+        QTest::newRow("settings example") << QString::fromStdString(example_settings().dump()) << EXAMPLE_SETTINGS_TEXT;
+        QTest::newRow("array of names") << QStringLiteral(R"(["Carlos Alcaraz","Jannik Sinner"])")
+                                        << QByteArray("[\n  \"Carlos Alcaraz\",\n  \"Jannik Sinner\"\n]");
+        QTest::newRow("empty array") << QStringLiteral("[]") << QByteArray("[]");
+        QTest::newRow("empty object") << QStringLiteral("{}") << QByteArray("{}");
+        QTest::newRow("non-ASCII written as is")
+            << QStringLiteral(R"({"Beatriz Haddad Maia":"BRA","Jo\u00e3o Fonseca":"BRA","\u738b\u6b23\u745c":"CHN"})")
+            << QByteArray("{\n  \"Beatriz Haddad Maia\": \"BRA\",\n  \"Jo\xC3\xA3o Fonseca\": \"BRA\",\n"
+                          "  \"\xE7\x8E\x8B\xE6\xAC\xA3\xE7\x91\x9C\": \"CHN\"\n}");
+        QTest::newRow("objects inside an array")
+            << QStringLiteral(R"([{"id":"x","read":false},{"id":"y","tags":[]}])")
+            << QByteArray("[\n  {\n    \"id\": \"x\",\n    \"read\": false\n  },\n"
+                          "  {\n    \"id\": \"y\",\n    \"tags\": []\n  }\n]");
+        QTest::newRow("line break inside a string stays escaped")
+            << QStringLiteral(R"(["a\nb"])") << QByteArray("[\n  \"a\\nb\"\n]");
+    }
+
+    void layout()
+    {
+        QFETCH(QString, json);
+        QFETCH(QByteArray, expected);
+        const Json value = Json::parse(json.toStdString());
+        QCOMPARE(serialize_store(value, LineBreak::Lf), expected);
+
+        QByteArray windows = expected;
+        windows.replace("\n", "\r\n");
+        QCOMPARE(serialize_store(value, LineBreak::CrLf), windows);
+        QVERIFY(!serialize_store(value, LineBreak::CrLf).endsWith('\n'));
+    }
+
+    void member_order_is_kept()
+    {
+        const StoreRead read = parse_store_bytes(R"({"zeta": 1, "alpha": 2, "mid": 3})");
+        QVERIFY(read.ok());
+        QCOMPARE(serialize_store(read.value, LineBreak::Lf),
+                 QByteArray("{\n  \"zeta\": 1,\n  \"alpha\": 2,\n  \"mid\": 3\n}"));
+    }
+
+    void invalid_utf8_in_a_string_does_not_break_a_save()
+    {
+        TempHome home;
+        const Json value = Json::array({std::string("bad \xFF byte")});
+        QVERIFY(write_store(QStringLiteral("names.json"), value));
+        const StoreRead back = read_store(QStringLiteral("names.json"));
+        QVERIFY(back.ok());
+        QCOMPARE(to_qstring(back.value[0].get<std::string>()), QStringLiteral("bad \uFFFD byte"));
+    }
+
+    void write_creates_the_folder_and_read_gives_it_back()
+    {
+        TempHome home;
+        QVERIFY(!QDir(home.store_dir()).exists());
+        QVERIFY(write_store(QStringLiteral("settings.json"), example_settings()));
+        QCOMPARE(home.read_store_file(QStringLiteral("settings.json")),
+                 serialize_store(example_settings(), platform_line_break()));
+        const StoreRead back = read_store(QStringLiteral("settings.json"));
+        QCOMPARE(back.status, StoreReadStatus::Ok);
+        QVERIFY(back.value == example_settings());
+        // Nothing but the file itself is left in the folder.
+        QCOMPARE(QDir(home.store_dir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("settings.json")});
+    }
+
+    void read_status_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<StoreReadStatus>("status");
+
+        QTest::newRow("valid object") << QByteArray(R"({"a": true})") << StoreReadStatus::Ok;
+        QTest::newRow("valid non-ASCII") << QByteArray("[\"Jo\xC3\xA3o\", \"\xF0\x9F\x8E\xBE\"]") << StoreReadStatus::Ok;
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"a\": true}") << StoreReadStatus::Invalid;
+        QTest::newRow("stray 0xFF byte") << QByteArray("[\"a\xFF\"]") << StoreReadStatus::Invalid;
+        QTest::newRow("Latin-1 text") << QByteArray("[\"Jo\xE3o\"]") << StoreReadStatus::Invalid;
+        QTest::newRow("overlong slash") << QByteArray("[\"\xC0\xAF\"]") << StoreReadStatus::Invalid;
+        QTest::newRow("encoded surrogate") << QByteArray("[\"\xED\xA0\x80\"]") << StoreReadStatus::Invalid;
+        QTest::newRow("above U+10FFFF") << QByteArray("[\"\xF4\x90\x80\x80\"]") << StoreReadStatus::Invalid;
+        QTest::newRow("cut sequence at the end") << QByteArray("[\"a\"]\xC3") << StoreReadStatus::Invalid;
+        QTest::newRow("not JSON") << QByteArray("settings") << StoreReadStatus::Invalid;
+        QTest::newRow("empty file") << QByteArray() << StoreReadStatus::Invalid;
+        QTest::newRow("trailing garbage") << QByteArray("[] []") << StoreReadStatus::Invalid;
+        QTest::newRow("comment") << QByteArray("// x\n[]") << StoreReadStatus::Invalid;
+        QTest::newRow("absurdly deep nesting") << QByteArray(5000, '[') + QByteArray(5000, ']') << StoreReadStatus::Invalid;
+    }
+
+    void read_status()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(StoreReadStatus, status);
+        TempHome home;
+        home.write_store_file(QStringLiteral("x.json"), bytes);
+        const StoreRead read = read_store(QStringLiteral("x.json"));
+        QCOMPARE(read.status, status);
+        if (!read.ok())
+            QVERIFY(read.value.is_null());
+    }
+
+    void missing_and_unreadable_are_told_apart()
+    {
+        TempHome home;
+        QCOMPARE(read_store(QStringLiteral("x.json")).status, StoreReadStatus::Missing);
+        QVERIFY(QDir().mkpath(home.store_file(QStringLiteral("x.json"))));
+        QCOMPARE(read_store(QStringLiteral("x.json")).status, StoreReadStatus::Unreadable);
+    }
+
+    void a_failed_write_is_reported_and_keeps_the_old_state_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        // Tests may run as root, where permissions do not stop a write; a
+        // regular file where the folder belongs does.
+        QTest::newRow("file in place of the folder") << QStringLiteral("folder");
+        QTest::newRow("folder in place of the file") << QStringLiteral("file");
+    }
+
+    void a_failed_write_is_reported_and_keeps_the_old_state()
+    {
+        QFETCH(QString, blocker);
+        TempHome home;
+        if (blocker == QLatin1String("folder")) {
+            QFile file(home.store_dir());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a folder");
+            file.close();
+        } else {
+            QVERIFY(QDir().mkpath(home.store_file(QStringLiteral("settings.json"))));
+        }
+        QVERIFY(!write_store(QStringLiteral("settings.json"), example_settings()));
+        if (blocker == QLatin1String("folder"))
+            QCOMPARE(read_file(home.store_dir()), QByteArray("not a folder"));
+        else
+            QVERIFY(QFileInfo(home.store_file(QStringLiteral("settings.json"))).isDir());
+    }
+
+    void a_killed_save_leaves_the_old_or_the_new_file()
+    {
+        TempHome home;
+        const Json a = store_writer_content('a');
+        const Json b = store_writer_content('b');
+        QVERIFY(write_store(QStringLiteral("big.json"), a));
+        int killed_while_saving = 0;
+        for (int round = 0; round < 40; ++round) {
+            QProcess child;
+            child.start(QStringLiteral(CORVANE_STORE_WRITER_CHILD), {QStringLiteral("big.json")});
+            QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
+            QVERIFY(child.waitForReadyRead(10000));
+            QThread::usleep(QRandomGenerator::global()->bounded(20000));
+            child.kill();
+            QVERIFY(child.waitForFinished(5000));
+            if (child.exitStatus() == QProcess::CrashExit)
+                ++killed_while_saving;
+            const StoreRead read = read_store(QStringLiteral("big.json"));
+            QVERIFY2(read.ok(), qPrintable(QStringLiteral("round %1").arg(round)));
+            QVERIFY2(read.value == a || read.value == b, qPrintable(QStringLiteral("round %1").arg(round)));
+        }
+        // The child never stops on its own: every round ended with the kill.
+        QCOMPARE(killed_while_saving, 40);
+    }
+
+    void code_point_order_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("case and accents") << QStringList{QStringLiteral("\u00e1"), QStringLiteral("b"), QStringLiteral("B")}
+                                          << QStringList{QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("\u00e1")};
+        // U+1F3BE is stored as a surrogate pair (0xD83C ...), which UTF-16
+        // comparison would put before U+FF21.
+        QTest::newRow("outside the BMP after U+E000..U+FFFF")
+            << QStringList{QString::fromUcs4(U"\U0001F3BE"), QStringLiteral("\uFF21"), QStringLiteral("\uE000")}
+            << QStringList{QStringLiteral("\uE000"), QStringLiteral("\uFF21"), QString::fromUcs4(U"\U0001F3BE")};
+    }
+
+    void code_point_order()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, sorted);
+        QCOMPARE(sorted_by_code_point(names), sorted);
+    }
+
+    void truth_and_text_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("truth");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("false") << "false" << false << "false";
+        QTest::newRow("true") << "true" << true << "true";
+        QTest::newRow("null") << "null" << false << "null";
+        QTest::newRow("0") << "0" << false << "0";
+        QTest::newRow("0.0") << "0.0" << false << "0.0";
+        QTest::newRow("-1") << "-1" << true << "-1";
+        QTest::newRow("big unsigned") << "18446744073709551615" << true << "18446744073709551615";
+        QTest::newRow("0.5") << "0.5" << true << "0.5";
+        QTest::newRow("empty text") << "\"\"" << false << "";
+        QTest::newRow("text false") << "\"false\"" << true << "false";
+        QTest::newRow("empty array") << "[]" << false << "[]";
+        QTest::newRow("array") << "[0]" << true << "[0]";
+        QTest::newRow("empty object") << "{}" << false << "{}";
+        QTest::newRow("object") << R"({"a":null})" << true << R"({"a":null})";
+    }
+
+    void truth_and_text()
+    {
+        QFETCH(QString, json);
+        QFETCH(bool, truth);
+        QFETCH(QString, text);
+        const Json value = Json::parse(json.toStdString());
+        QCOMPARE(json_truth(value), truth);
+        QCOMPARE(json_text(value), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreFile)
+#include "test_store_file.moc"

@@ -1,0 +1,130 @@
+#include "ui/tray.h"
+
+#include <QColor>
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+const QColor FELT(QStringLiteral("#CCE03A"));
+const QColor SEAM(QStringLiteral("#F7FBE4"));
+const QColor OUTLINE(QStringLiteral("#8FA728"));
+const QColor BADGE(QStringLiteral("#E94560"));
+
+bool close_to(const QColor &a, const QColor &b, int tolerance = 8)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+int count_opaque_close_to(const QImage &image, const QColor &colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.alpha() == 255 && close_to(c, colour, 4))
+                ++n;
+    return n;
+}
+
+QRect box_of(const QImage &image, const QColor &colour)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.alpha() == 255 && close_to(c, colour, 4))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+QImage argb(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class TestTray final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ball_is_drawn();
+    void badge_only_for_live_matches_data();
+    void badge_only_for_live_matches();
+    void badge_digit_is_capped_at_nine();
+    void app_icon_is_the_plain_ball();
+};
+
+void TestTray::ball_is_drawn()
+{
+    const QImage image = argb(tray_image(0));
+    QCOMPARE(image.size(), QSize(32, 32));
+    // Transparent outside the ball, felt inside.
+    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(image.pixelColor(31, 31).alpha(), 0);
+    QCOMPARE(image.pixelColor(16, 16), FELT);
+    QVERIFY(count_opaque_close_to(image, FELT) > 300);
+    // The seams cover the outline at the top and bottom, not at the sides.
+    QVERIFY2(close_to(image.pixelColor(16, 2), SEAM), qPrintable(image.pixelColor(16, 2).name()));
+    QVERIFY2(close_to(image.pixelColor(16, 29), SEAM), qPrintable(image.pixelColor(16, 29).name()));
+    QVERIFY2(close_to(image.pixelColor(2, 16), OUTLINE, 24), qPrintable(image.pixelColor(2, 16).name()));
+    QVERIFY2(close_to(image.pixelColor(29, 16), OUTLINE, 24), qPrintable(image.pixelColor(29, 16).name()));
+}
+
+void TestTray::badge_only_for_live_matches_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("badge");
+    QTest::newRow("none") << 0 << false;
+    QTest::newRow("negative") << -2 << false;
+    QTest::newRow("one") << 1 << true;
+    QTest::newRow("nine") << 9 << true;
+    QTest::newRow("many") << 57 << true;
+}
+
+void TestTray::badge_only_for_live_matches()
+{
+    QFETCH(int, count);
+    QFETCH(bool, badge);
+    const QImage image = argb(tray_image(count));
+    const int red = count_opaque_close_to(image, BADGE);
+    if (!badge) {
+        QCOMPARE(red, 0);
+        QCOMPARE(image, argb(tray_image(0)));
+        return;
+    }
+    // A filled 14 px circle, less the digit.
+    QVERIFY2(red > 80, qPrintable(QString::number(red)));
+    QVERIFY(close_to(image.pixelColor(25, 1), BADGE));
+    // The circle (18, 0, 14, 14) in the top right corner; its rim pixels are
+    // only partly covered.
+    const QRect box = box_of(image, BADGE);
+    QVERIFY2(box.left() >= 18 && box.left() <= 19 && box.top() <= 1 && box.right() >= 30 && box.right() <= 31
+                 && box.bottom() >= 12 && box.bottom() <= 13,
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+    QVERIFY(count_opaque_close_to(image, Qt::white) > 3);
+    // The badge's corner of the canvas is no longer transparent felt.
+    QVERIFY(image.pixelColor(25, 1) != argb(tray_image(0)).pixelColor(25, 1));
+}
+
+void TestTray::badge_digit_is_capped_at_nine()
+{
+    const QImage nine = argb(tray_image(9));
+    QCOMPARE(argb(tray_image(10)), nine);
+    QCOMPARE(argb(tray_image(250)), nine);
+    QVERIFY(argb(tray_image(1)) != nine);
+    QVERIFY(argb(tray_image(1)) != argb(tray_image(2)));
+}
+
+void TestTray::app_icon_is_the_plain_ball()
+{
+    const QIcon icon = app_icon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(argb(icon.pixmap(32, 32).toImage()), argb(tray_image(0)));
+    QCOMPARE(argb(tray_icon(0).pixmap(32, 32).toImage()), argb(tray_image(0)));
+    QCOMPARE(argb(tray_icon(4).pixmap(32, 32).toImage()), argb(tray_image(4)));
+}
+
+QTEST_MAIN(TestTray)
+#include "test_tray.moc"
