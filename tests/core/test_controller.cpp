@@ -46,6 +46,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_asked.append(for_date);
+            m_threads.append(QThread::currentThread());
         }
         if (hold)
             m_gate.acquire();
@@ -67,10 +68,16 @@ public:
         std::lock_guard lock(m_mutex);
         return m_asked;
     }
+    QList<QThread *> threads()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_threads;
+    }
 
 private:
     std::mutex m_mutex;
     QList<QDate> m_asked;
+    QList<QThread *> m_threads;
     QSemaphore m_gate;
     std::atomic_bool m_aborted{false};
 };
@@ -190,6 +197,7 @@ private slots:
         QVERIFY(data.wait());
         QCOMPARE(announced(data, 0).size(), 1);
         QCOMPARE(announced(data, 0).at(0).id, 7);
+        QVERIFY(client.threads().at(0) != QThread::currentThread());
         QTest::qWait(50);
         QCOMPARE(client.asked().size(), 1);
         QCOMPARE(data.size(), 1);
@@ -403,7 +411,7 @@ private slots:
         QCOMPARE(data.size(), 1);
     }
 
-    void failure_for_a_day_no_longer_selected_fetches_the_selected_day()
+    void failure_for_a_day_no_longer_selected_is_not_announced()
     {
         ScriptedClient client;
         client.hold = true;
@@ -421,7 +429,7 @@ private slots:
         client.hold = false;
         client.release();
         QVERIFY(data.wait());
-        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.size(), 0);
         QCOMPARE(client.asked().size(), 2);
         QCOMPARE(client.asked().at(1), QDate::currentDate().addDays(-1));
     }
