@@ -168,8 +168,11 @@ LiveScoring _parse_live_scoring(const json &game)
             if (name == QLatin1String("Game")) {
                 if (!is_true(stage, "isLive"))
                     continue;
-                live.current_game_home = point_of(number_member(stage, "homeCompetitorScore"));
-                live.current_game_away = point_of(number_member(stage, "awayCompetitorScore"));
+                static const json absent;
+                const json *home_points = member(stage, "homeCompetitorScore");
+                const json *away_points = member(stage, "awayCompetitorScore");
+                live.current_game_home = _to_point(home_points ? *home_points : absent);
+                live.current_game_away = _to_point(away_points ? *away_points : absent);
             } else if (is_set_name(name)) {
                 const std::optional<double> home_score = number_member(stage, "homeCompetitorScore");
                 if (!home_score || *home_score < 0)
