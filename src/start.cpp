@@ -4,7 +4,17 @@
 #include "api/espn.h"
 #include "api/http.h"
 #include "branding.h"
+#include "core/controller.h"
+#include "core/notification_history.h"
+#include "core/notifier.h"
+#include "core/settings.h"
+#include "core/watchlist.h"
 #include "core/win_identity.h"
+#include "ui/styles.h"
+#include "ui/popup.h"
+#include "ui/tray.h"
+
+#include <chrono>
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -51,6 +61,25 @@ void quit_on_termination_signals(QApplication &app)
 void quit_on_termination_signals(QApplication &) {}
 #endif
 
+// A developer knob for tests and the demo: CORVANE_TIME_SCALE=N runs the
+// refresh cycle N times faster (intervals divided by N, the cache's clock N
+// times faster). Unset, or anything but a number above 1, means real time.
+MatchController::Timing refresh_timing()
+{
+    MatchController::Timing timing;
+    bool ok = false;
+    const double scale = qEnvironmentVariable("CORVANE_TIME_SCALE").toDouble(&ok);
+    if (!ok || scale <= 1.0)
+        return timing;
+    timing.live_ms = std::max(1, static_cast<int>(MatchController::LIVE_MS / scale));
+    timing.normal_ms = std::max(1, static_cast<int>(MatchController::NORMAL_MS / scale));
+    timing.clock = [scale] {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count() * scale;
+    };
+    return timing;
+}
+
 } // namespace
 
 namespace start {
@@ -68,15 +97,70 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromLatin1(APP_NAME));
     quit_on_termination_signals(app);
+    // Quitting ends running transfers at once instead of after their
+    // time-outs; threads still waiting for them then finish promptly.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { HttpClient::abort_all(); });
 
-    // 9.
+    // 5, 6.
+    const QIcon icon = app_icon();
+    QApplication::setWindowIcon(icon);
+    win_identity::register_toast_identity(icon);
+
+    // 7, 8. Only the exact text "light" picks the light sheet.
+    SettingsStore settings;
+    const QString theme = settings.theme();
+    apply_theme(app, theme);
+
+    // 9, 10.
     ESPNClient client;
+    MatchController controller(client, refresh_timing());
+
+    // 11, 12.
+    WatchlistStore watchlist;
+    PlayerCache known_players;
+    NotificationHistory history;
+
+    // 13. The popup connects itself to the controller's signals.
+    PopupWindow popup(controller, &watchlist, &known_players, &history, &settings, theme);
+    // 14.
+    TennisTrayIcon tray(popup);
+
+    // 15.
+    NotificationEngine engine(watchlist, settings);
+
+    // 16. Listeners of every announced list, after the popup's own: the tray
+    // badge, then the engine.
+    QObject::connect(&controller, &MatchController::data_updated, &tray, [&tray](const MatchList &matches) {
+        int live = 0;
+        for (const Match &match : matches)
+            live += match.status == MatchStatus::LIVE ? 1 : 0;
+        tray.update_live_count(live);
+    });
+    QObject::connect(&controller, &MatchController::data_updated, &engine, &NotificationEngine::process);
+
+    // 17. Every event is recorded, whatever the channels say; a visible popup
+    // is told, and the tray shows a balloon when system notifications are on.
+    QObject::connect(&engine, &NotificationEngine::event_fired, &app,
+                     [&history, &popup, &settings, &tray](const NotificationEvent &event) {
+                         history.push(event);
+                         if (popup.isVisible())
+                             popup.on_notification(event);
+                         if (settings.notify_system())
+                             tray.show_toast(QString::fromLatin1(APP_NAME), compose_message(event));
+                     });
+
+    // 18. Entries left unread by an earlier run.
+    if (const int unread = history.unread_count(); unread > 0)
+        popup.update_notification_badge(unread);
+    // 19. Retried for a while when there is no notification area yet.
+    tray.show_when_available();
+    // 20. Shown collapsed at the top of the screen; starts the first fetch.
+    popup.show_at_startup();
+    // 21. Only restarts the timer: the first fetch is still running.
+    controller.set_active(true);
 
     // 22. A quit from the tray menu (or a termination signal) ends the loop.
-    const int code = QApplication::exec();
-    // Transfers still running end at once instead of after their time-outs.
-    HttpClient::abort_all();
-    return code;
+    return QApplication::exec();
 }
 
 } // namespace start

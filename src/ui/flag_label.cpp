@@ -3,6 +3,7 @@
 #include "core/cache.h"
 #include "core/worker.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -45,6 +46,19 @@ bool cache_image(const QString &code, const QByteArray &bytes)
         image.scaled(FLAG_W, FLAG_H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     state().PIXMAP_CACHE.insert(code, QPixmap::fromImage(scaled));
     return true;
+}
+
+// A download still running when the event loop ends would write into a flag
+// cache that is about to be destroyed; quitting waits for them instead (each
+// ends within its 8 s time-out).
+void wait_at_quit()
+{
+    static bool connected = false;
+    if (connected || !QCoreApplication::instance())
+        return;
+    connected = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     QCoreApplication::instance(), [] { finish_flag_downloads(); });
 }
 
 } // namespace
@@ -109,6 +123,7 @@ void FlagLabel::_load()
         _on_worker_finished(code);
     });
     s.ACTIVE_WORKERS.insert(m_code, worker);
+    wait_at_quit();
     worker->start();
 }
 
@@ -147,6 +162,12 @@ void FlagLabel::_on_cc_loaded(const QString &code)
 void FlagLabel::_apply(const QPixmap &pixmap)
 {
     setPixmap(pixmap);
+}
+
+void finish_flag_downloads()
+{
+    for (FlagWorker *w : std::as_const(state().ACTIVE_WORKERS))
+        w->wait();
 }
 
 void reset_flag_labels_for_tests()

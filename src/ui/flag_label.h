@@ -36,6 +36,10 @@ private:
     FlagCache &m_flag_cache;
 };
 
+// Blocks until every running download has ended. Runs when the event loop
+// quits, before the flag cache that the downloads write into goes away.
+void finish_flag_downloads();
+
 // Test support: waits for every running download, then forgets every image,
 // pending and failed code and waiting label, as a fresh run would start.
 void reset_flag_labels_for_tests();

@@ -6,8 +6,15 @@
 #include "core/notifier.h"
 #include "core/settings.h"
 #include "core/watchlist.h"
+#include "ui/category_colors.h"
+#include "ui/court_bar.h"
+#include "ui/date_nav.h"
 #include "ui/icons.h"
+#include "ui/match_card.h"
 #include "ui/popup_standins.h"
+#include "ui/styles.h"
+#include "ui/tabs.h"
+#include "ui/tournament_bar.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -254,6 +261,26 @@ void PopupWindow::_build_ui()
     connect(_live_ticker, &TickerStandIn::height_changed, this, &PopupWindow::_update_collapsed_height);
     m_root->addWidget(_live_ticker);
 
+    _tabs = new CategoryTabBar(this);
+    connect(_tabs, &CategoryTabBar::tab_changed, this, &PopupWindow::_on_tab_change);
+    m_root->addWidget(_tabs);
+
+    _tournament_bar = new TournamentBar(this);
+    connect(_tournament_bar, &TournamentBar::tournament_changed, this, &PopupWindow::_on_tournament_change);
+    m_root->addWidget(_tournament_bar);
+
+    _date_nav = new DateNavBar(_controller.selected_date(), this);
+    connect(_date_nav, &DateNavBar::date_selected, this, &PopupWindow::_on_date_changing);
+    connect(_date_nav, &DateNavBar::date_selected, &_controller, &MatchController::set_date);
+    m_root->addWidget(_date_nav);
+
+    // The court bar lives in the match list, under the first group header.
+    m_court_park = new QWidget(this);
+    m_court_park->hide();
+    _court_bar = new CourtBar(m_court_park);
+    connect(_court_bar, &CourtBar::court_changed, this, &PopupWindow::_on_court_change);
+    m_court_bar_wanted = !_court_bar->isHidden();
+
     _banner = new BannerStandIn(this);
     m_root->addWidget(_banner);
 
@@ -352,6 +379,23 @@ void PopupWindow::_stop_slide(QWidget *panel)
     const QPointer<QPropertyAnimation> running = m_slides.take(panel);
     if (running)
         running->stop(); // deletes itself; a stopped slide-out never hides
+    _return_to_layout(panel);
+}
+
+void PopupWindow::_return_to_layout(QWidget *panel)
+{
+    if (m_root->indexOf(panel) >= 0)
+        return;
+    // Back to its place among the panels, which all stand just above the list.
+    int index = m_root->indexOf(_scroll);
+    for (qsizetype i = m_panels.indexOf(panel) + 1; i < m_panels.size(); ++i) {
+        const int later = m_root->indexOf(m_panels.at(i));
+        if (later >= 0) {
+            index = later;
+            break;
+        }
+    }
+    m_root->insertWidget(index, panel);
 }
 
 void PopupWindow::_slide_in(QWidget *panel)
@@ -373,12 +417,19 @@ void PopupWindow::_slide_out(QWidget *panel)
 {
     _stop_slide(panel);
     const QRect from = panel->geometry();
+    // While it slides away the panel gives up its room in the layout, so the
+    // new panel (or the list) takes the whole place at once.
+    m_root->removeWidget(panel);
+    panel->setGeometry(from);
     auto *animation = new QPropertyAnimation(panel, "pos", panel);
     animation->setStartValue(from.topLeft());
     animation->setEndValue(QPoint(from.x(), from.y() + from.height()));
     animation->setDuration(SLIDE_OUT_MS);
     animation->setEasingCurve(QEasingCurve::InQuart);
-    connect(animation, &QPropertyAnimation::finished, panel, &QWidget::hide);
+    connect(animation, &QPropertyAnimation::finished, panel, [this, panel] {
+        panel->hide();
+        _return_to_layout(panel);
+    });
     m_slides.insert(panel, animation);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -432,6 +483,7 @@ void PopupWindow::_apply_theme_ui(const QString &theme)
 void PopupWindow::_toggle_theme()
 {
     _theme = _theme == QLatin1String("dark") ? QStringLiteral("light") : QStringLiteral("dark");
+    apply_theme(*qApp, _theme);
     _apply_theme_ui(_theme);
     update();
     if (_settings)
@@ -517,8 +569,10 @@ void PopupWindow::_on_data(const MatchList &matches)
     _matches = matches;
     // A successful fetch ends whatever error was shown.
     m_error_active = false;
-    if (!_is_collapsed)
+    if (!_is_collapsed) {
+        _rebuild_cards(matches);
         _error_label->hide();
+    }
 
     MatchList live;
     for (const Match &match : matches) {
@@ -532,6 +586,17 @@ void PopupWindow::_on_data(const MatchList &matches)
         _watchlist_panel->update_players(matches);
 
     _update_today_btn();
+    _ingest_tournament_ranges(matches);
+    const QDate shown_day = _controller.selected_date();
+    _apply_date_range_for_tournament(_active_tournament);
+    const bool tournament_dropped = _update_tournament_bar(matches);
+    const bool court_dropped = _update_court_bar(matches);
+    // A bar that lost its selection on this rebuild shows "all": the list
+    // follows it, unless the date has just moved and the new day's data
+    // will rebuild it anyway.
+    const bool navigated = _controller.selected_date() != shown_day;
+    if ((tournament_dropped || court_dropped) && !navigated && !_is_collapsed)
+        _rebuild_cards(_matches);
 }
 
 void PopupWindow::_update_today_btn()
@@ -545,6 +610,8 @@ void PopupWindow::_update_today_btn()
 void PopupWindow::_on_loading(bool loading)
 {
     _spinner->setText(loading ? QStringLiteral("\u27F3 ") : QString());
+    if (loading && !_is_collapsed && _matches.isEmpty())
+        _show_loading_placeholder();
 }
 
 void PopupWindow::_on_error(const QString &msg)
@@ -565,7 +632,237 @@ void PopupWindow::_go_to_today()
 {
     const QDate today = QDate::currentDate();
     if (_controller.selected_date() != today)
-        _controller.set_date(today);
+        _date_nav->set_selected(today);
+}
+
+void PopupWindow::_on_tab_change(std::optional<MatchCategory> category)
+{
+    _active_category = category;
+    _rebuild_cards(_matches);
+}
+
+void PopupWindow::_on_court_change(const std::optional<QString> &court)
+{
+    _active_court = court;
+    _rebuild_cards(_matches);
+}
+
+void PopupWindow::_on_tournament_change(const std::optional<QString> &tournament)
+{
+    _active_tournament = tournament;
+    _active_court.reset();
+    _court_bar->reset();
+    const bool navigated = _apply_date_range_for_tournament(tournament);
+    if (!navigated) {
+        _update_court_bar(_matches);
+        _rebuild_cards(_matches);
+    }
+}
+
+void PopupWindow::_on_date_changing(const QDate &)
+{
+    _matches.clear();
+    _show_loading_placeholder();
+}
+
+MatchList PopupWindow::_filter(const MatchList &matches) const
+{
+    MatchList shown;
+    for (const Match &match : matches) {
+        if (_active_tournament && match.tournament.name != *_active_tournament)
+            continue;
+        if (_active_category && match.category != *_active_category)
+            continue;
+        if (_active_court && match.court != *_active_court)
+            continue;
+        shown.append(match);
+    }
+    return shown;
+}
+
+void PopupWindow::_clear_list()
+{
+    while (QLayoutItem *item = _content_layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            if (widget == _court_bar) {
+                _court_bar->setParent(m_court_park);
+            } else {
+                widget->hide();
+                widget->deleteLater();
+            }
+        }
+        delete item;
+    }
+}
+
+void PopupWindow::_add_court_bar_to_list()
+{
+    _content_layout->addWidget(_court_bar);
+    _court_bar->setVisible(m_court_bar_wanted);
+}
+
+void PopupWindow::_rebuild_cards(const MatchList &matches)
+{
+    _clear_list();
+
+    MatchList base;
+    for (const Match &match : matches) {
+        if (_active_tournament && match.tournament.name != *_active_tournament)
+            continue;
+        if (_active_category && match.category != *_active_category)
+            continue;
+        base.append(match);
+    }
+    const MatchList shown = _filter(matches);
+
+    if (base.isEmpty()) {
+        auto *empty = new QLabel(QStringLiteral("Nenhuma partida encontrada para esta data."), _content);
+        empty->setObjectName(QStringLiteral("EmptyState"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setContentsMargins(0, 40, 0, 40);
+        _content_layout->addWidget(empty);
+        _content_layout->addStretch();
+        return;
+    }
+
+    QStringList groups;
+    for (const Match &match : std::as_const(base)) {
+        if (!groups.contains(match.tournament.name))
+            groups.append(match.tournament.name);
+    }
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QString &name = groups.at(g);
+        auto *header = new QLabel(name.toUpper(), _content);
+        header->setObjectName(QStringLiteral("TournamentGroupHeader"));
+        _content_layout->addWidget(header);
+        if (g == 0)
+            _add_court_bar_to_list();
+
+        int cards = 0;
+        for (const Match &match : shown) {
+            if (match.tournament.name != name)
+                continue;
+            const QString color = _active_category ? QString() : category_color(match.category);
+            _content_layout->addWidget(new MatchCard(match, _controller.flag_cache(), _watchlist, color, _content));
+            ++cards;
+        }
+        if (cards == 0) {
+            auto *none = new QLabel(QStringLiteral("Nenhuma partida encontrada para esta quadra."), _content);
+            none->setObjectName(QStringLiteral("EmptyState"));
+            none->setAlignment(Qt::AlignCenter);
+            none->setContentsMargins(0, 20, 0, 20);
+            _content_layout->addWidget(none);
+        }
+    }
+    _content_layout->addStretch();
+}
+
+void PopupWindow::_show_loading_placeholder()
+{
+    _clear_list();
+    auto *container = new QWidget(_content);
+    auto *layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 60, 0, 0);
+    layout->setSpacing(12);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(new SpinnerWidget(44, ACCENT, container));
+    row->addStretch();
+    layout->addLayout(row);
+    auto *text = new QLabel(QStringLiteral("Carregando partidas…"), container);
+    text->setObjectName(QStringLiteral("EmptyState"));
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    layout->addStretch();
+    _content_layout->addWidget(container);
+    _content_layout->addStretch();
+}
+
+bool PopupWindow::_update_tournament_bar(const MatchList &matches)
+{
+    QStringList names;
+    for (const Match &match : matches) {
+        if (!names.contains(match.tournament.name))
+            names.append(match.tournament.name);
+    }
+    _tournament_bar->update_tournaments(names);
+    if (_is_collapsed)
+        _tournament_bar->hide();
+    if (!_active_tournament || _tournament_bar->active() == _active_tournament)
+        return false;
+    // The bar shows "Todos" now: so does the list.
+    _active_tournament.reset();
+    _active_court.reset();
+    _court_bar->reset();
+    _apply_date_range_for_tournament(std::nullopt);
+    return true;
+}
+
+bool PopupWindow::_update_court_bar(const MatchList &matches)
+{
+    QStringList courts;
+    if (!_is_collapsed && _active_tournament) {
+        for (const Match &match : matches) {
+            if (match.tournament.name != *_active_tournament || !match.court || match.court->isEmpty())
+                continue;
+            if (!courts.contains(*match.court))
+                courts.append(*match.court);
+        }
+    }
+    _court_bar->update_courts(courts);
+    m_court_bar_wanted = !_court_bar->isHidden();
+    if (!_active_court || _court_bar->active() == _active_court)
+        return false;
+    _active_court.reset();
+    return true;
+}
+
+void PopupWindow::_ingest_tournament_ranges(const MatchList &matches)
+{
+    for (const Match &match : matches) {
+        const QString &start_text = match.tournament.start_date;
+        const QString &end_text = match.tournament.end_date;
+        if (start_text.isEmpty() || end_text.isEmpty())
+            continue;
+        const QDate start = QDate::fromString(start_text, Qt::ISODate);
+        const QDate end = QDate::fromString(end_text, Qt::ISODate);
+        if (!start.isValid() || !end.isValid())
+            continue;
+        const QString &name = match.tournament.name;
+        const auto known = _tournament_date_ranges.constFind(name);
+        if (known == _tournament_date_ranges.constEnd())
+            _tournament_date_ranges.insert(name, {start, end});
+        else
+            _tournament_date_ranges.insert(name, {std::min(known->first, start), std::max(known->second, end)});
+    }
+}
+
+bool PopupWindow::_apply_date_range_for_tournament(const std::optional<QString> &tournament)
+{
+    const QDate today = QDate::currentDate();
+    QDate start = today.addDays(-7);
+    QDate end = today.addDays(14);
+    if (!tournament) {
+        if (!_tournament_date_ranges.isEmpty()) {
+            start = _tournament_date_ranges.first().first;
+            end = _tournament_date_ranges.first().second;
+            for (const auto &range : std::as_const(_tournament_date_ranges)) {
+                start = std::min(start, range.first);
+                end = std::max(end, range.second);
+            }
+        }
+    } else if (const auto known = _tournament_date_ranges.constFind(*tournament);
+               known != _tournament_date_ranges.constEnd()) {
+        start = known->first;
+        end = known->second;
+    }
+    _date_nav->set_range(start, end);
+
+    const QDate selected = _controller.selected_date();
+    if (selected >= start && selected <= end)
+        return false;
+    _date_nav->set_selected(today >= start && today <= end ? today : start);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -637,8 +934,9 @@ void PopupWindow::_collapse()
     if (_watchlist_btn)
         _watchlist_btn->hide();
     _settings_btn->hide();
+    _tabs->hide();
+    _date_nav->hide();
     _banner->hide();
-    // The filter bars (category tabs, date bar, tournament bar) hide here too.
 
     _active_panel = nullptr;
     _history_opened_from_collapsed = false;
@@ -647,6 +945,7 @@ void PopupWindow::_collapse()
         _stop_slide(panel);
         panel->hide();
     }
+    _tournament_bar->hide();
     _error_label->hide();
 
     if (_watchlist_btn)
@@ -691,9 +990,18 @@ void PopupWindow::_expand()
         _watchlist_btn->show();
     _settings_btn->show();
     _live_ticker->hide();
+    _tabs->show();
+    _date_nav->show();
     _banner->show();
 
     _show_panel(nullptr);
+    const QDate shown_day = _controller.selected_date();
+    _update_tournament_bar(_matches);
+    _update_court_bar(_matches);
+    // A dropped tournament filter may have moved the date: the loading
+    // placeholder then stays until the new day's data.
+    if (_controller.selected_date() == shown_day)
+        _rebuild_cards(_matches);
     _show_error_if_active();
 
     const QRect area = _area_at_window_centre();

@@ -28,8 +28,12 @@ class QTimer;
 class QVBoxLayout;
 
 class BannerStandIn;
+class CategoryTabBar;
+class CourtBar;
+class DateNavBar;
 class PanelStandIn;
 class TickerStandIn;
+class TournamentBar;
 
 // The red dot beside the title while a match is live: fades from full to
 // faint every 900 ms, paused while hidden.
@@ -138,6 +142,7 @@ private:
     void _slide_in(QWidget *panel);
     void _slide_out(QWidget *panel);
     void _stop_slide(QWidget *panel);
+    void _return_to_layout(QWidget *panel);
 
     void _update_history_btn();
     void _set_history_badge(int count);
@@ -153,6 +158,21 @@ private:
     void _on_error(const QString &msg);
     void _go_to_today();
     void _update_today_btn();
+    void _on_tab_change(std::optional<MatchCategory> category);
+    void _on_tournament_change(const std::optional<QString> &tournament);
+    void _on_court_change(const std::optional<QString> &court);
+    void _on_date_changing(const QDate &date);
+    void _rebuild_cards(const MatchList &matches);
+    MatchList _filter(const MatchList &matches) const;
+    // Both return true when the bar dropped the window's selection, which
+    // the window then drops too.
+    bool _update_tournament_bar(const MatchList &matches);
+    bool _update_court_bar(const MatchList &matches);
+    void _ingest_tournament_ranges(const MatchList &matches);
+    bool _apply_date_range_for_tournament(const std::optional<QString> &tournament);
+    void _show_loading_placeholder();
+    void _clear_list();
+    void _add_court_bar_to_list();
 
     // Placement and collapse.
     void _toggle_collapse();
@@ -216,6 +236,14 @@ private:
     QPushButton *_minimize_btn = nullptr;
     QPushButton *_tray_btn = nullptr;
     TickerStandIn *_live_ticker = nullptr;
+    CategoryTabBar *_tabs = nullptr;
+    TournamentBar *_tournament_bar = nullptr;
+    DateNavBar *_date_nav = nullptr;
+    CourtBar *_court_bar = nullptr;
+    // Holds the court bar, out of sight, while it is not in the list.
+    QWidget *m_court_park = nullptr;
+    // The court bar's own choice to be shown, kept while it is parked.
+    bool m_court_bar_wanted = false;
     BannerStandIn *_banner = nullptr;
     PanelStandIn *_watchlist_panel = nullptr;
     PanelStandIn *_history_panel = nullptr;

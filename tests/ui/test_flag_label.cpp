@@ -174,6 +174,22 @@ private slots:
         QCOMPARE(hits("arg"), 1);
     }
 
+    void finishing_waits_for_running_downloads()
+    {
+        FlagLabel waiting(QStringLiteral("SLO"), *m_cache);
+        QTRY_COMPARE(hits("slo"), 1);
+        std::thread opener([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            m_gate_open = true;
+        });
+        finish_flag_downloads();
+        opener.join();
+        // The answer is stored before the call returns; the label follows
+        // once the event loop delivers it.
+        QVERIFY(QFile::exists(m_cache->folder() + QStringLiteral("/slo.png")));
+        QTRY_VERIFY(!waiting.pixmap().isNull());
+    }
+
     void restart_is_served_from_the_file()
     {
         {

@@ -41,6 +41,17 @@ int count_close_to(const QImage &image, const QColor &colour)
     return n;
 }
 
+// Bounding box of the opaque pixels of one colour.
+QRect box_of(const QImage &image, const QColor &colour)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.alpha() >= 250 && close_to(c, colour))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 void write_file(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -173,17 +184,35 @@ void TestIcons::badge_counts()
 
 void TestIcons::badge_draws_red_circle_and_label()
 {
-    // At 30 px the badge circle has its centre near (24, 6) and radius 8.4.
-    const QImage image = image_of(icon_with_badge(QStringLiteral("bell"), 3, QStringLiteral("#8892A4"), 30), 30);
+    // At 30 px: canvas 60, r = 16.8, badge square at (31.44, -5.04) with side
+    // 33.6, icon in (0, 9, 48, 48); halved: badge from x 15.72 to the right
+    // edge and from the top down to y 14.28, icon in (0, 4.5, 24, 24).
+    const QColor grey(QStringLiteral("#8892A4"));
+    const QColor red(QStringLiteral("#E94560"));
+    const QImage image = image_of(icon_with_badge(QStringLiteral("bell"), 3, grey.name(), 30), 30);
     QCOMPARE(image.size(), QSize(30, 30));
-    QVERIFY(count_close_to(image, QColor(QStringLiteral("#E94560"))) > 60);
+
+    QVERIFY(count_close_to(image, red) > 60);
+    const QRect badge = box_of(image, red);
+    QVERIFY2(badge.left() >= 16 && badge.left() <= 17, qPrintable(QString::number(badge.left())));
+    QCOMPARE(badge.top(), 0);   // overhangs the top ...
+    QCOMPARE(badge.right(), 29); // ... and the right edge
+    QVERIFY2(badge.bottom() >= 12 && badge.bottom() <= 14, qPrintable(QString::number(badge.bottom())));
     QVERIFY(count_close_to(image, Qt::white) > 3);
-    // The bell sits lower left; the top left corner stays transparent.
-    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
-    QVERIFY(count_close_to(image, QColor(QStringLiteral("#8892A4"))) > 20);
-    QCOMPARE(count_close_to(image_of(icon(QStringLiteral("bell"), QStringLiteral("#8892A4"), 30), 30),
-                            QColor(QStringLiteral("#E94560"))),
-             0);
+
+    const QRect bell = box_of(image, grey);
+    QVERIFY(!bell.isEmpty());
+    QVERIFY2(bell.top() >= 4 && bell.bottom() <= 28 && bell.left() >= 0 && bell.right() <= 23,
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(bell.x()).arg(bell.y()).arg(bell.width()).arg(bell.height())));
+    // Nothing at all left of the badge above the icon, nor below the icon.
+    for (int x = 0; x < 15; ++x)
+        for (const int y : {0, 1, 2, 3, 29})
+            QCOMPARE(image.pixelColor(x, y).alpha(), 0);
+
+    // The plain icon has no badge and fills the whole square.
+    const QImage plain = image_of(icon(QStringLiteral("bell"), grey.name(), 30), 30);
+    QCOMPARE(count_close_to(plain, red), 0);
+    QVERIFY(box_of(plain, grey).height() > 25);
 }
 
 void TestIcons::missing_names_are_null_every_time()

@@ -27,6 +27,16 @@ int count_opaque_close_to(const QImage &image, const QColor &colour)
     return n;
 }
 
+QRect box_of(const QImage &image, const QColor &colour)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.alpha() == 255 && close_to(c, colour, 4))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 QImage argb(const QImage &image)
 {
     return image.convertToFormat(QImage::Format_ARGB32);
@@ -87,6 +97,12 @@ void TestTray::badge_only_for_live_matches()
     // A filled 14 px circle, less the digit.
     QVERIFY2(red > 80, qPrintable(QString::number(red)));
     QVERIFY(close_to(image.pixelColor(25, 1), BADGE));
+    // The circle (18, 0, 14, 14) in the top right corner; its rim pixels are
+    // only partly covered.
+    const QRect box = box_of(image, BADGE);
+    QVERIFY2(box.left() >= 18 && box.left() <= 19 && box.top() <= 1 && box.right() >= 30 && box.right() <= 31
+                 && box.bottom() >= 12 && box.bottom() <= 13,
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
     QVERIFY(count_opaque_close_to(image, Qt::white) > 3);
     // The badge's corner of the canvas is no longer transparent felt.
     QVERIFY(image.pixelColor(25, 1) != argb(tray_image(0)).pixelColor(25, 1));
