@@ -60,7 +60,8 @@ BouncingBall::BouncingBall(QWidget *parent)
 void BouncingBall::set_ball_y(double value)
 {
     m_ball_y = value;
-    update();
+    if (m_pace.due())
+        update();
 }
 
 void BouncingBall::set_active(bool active)
