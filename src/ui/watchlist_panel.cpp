@@ -4,6 +4,7 @@
 #include "ui/flag_label.h"
 #include "ui/icons.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,6 +140,11 @@ void WatchlistPanel::update_players(const MatchList &matches)
 
 void WatchlistPanel::rebuild(const QString &search_text)
 {
+    _rebuild(search_text, FIRST_ROWS);
+}
+
+void WatchlistPanel::_rebuild(const QString &search_text, int first_rows)
+{
     while (QLayoutItem *item = m_list_layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -152,6 +158,7 @@ void WatchlistPanel::rebuild(const QString &search_text)
 
     m_items.clear();
     m_next_item = 0;
+    m_rows_built = 0;
     const QMap<QString, QString> known = m_player_cache.all();
     const QSet<QString> favourites = m_watchlist.all();
     if (!favourites.isEmpty()) {
@@ -187,7 +194,7 @@ void WatchlistPanel::rebuild(const QString &search_text)
                         false});
     }
 
-    _fill(FIRST_ROWS);
+    _fill(first_rows);
 }
 
 bool WatchlistPanel::is_filling() const
@@ -238,6 +245,7 @@ void WatchlistPanel::_fill(int max_rows)
             }
             block_layout->addWidget(_make_row(item, block));
             ++rows;
+            ++m_rows_built;
             continue;
         }
         close_block();
@@ -300,5 +308,11 @@ void WatchlistPanel::_toggle(const QString &name, bool favourite)
         m_watchlist.remove(name);
     else
         m_watchlist.add(name);
-    rebuild(m_search->text());
+    // As many rows as before, and the same scroll position once they are
+    // laid out, so that the view stays where the user clicked.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int value = bar->value();
+    _rebuild(m_search->text(), std::max(m_rows_built, int(FIRST_ROWS)));
+    QCoreApplication::sendPostedEvents(m_list, QEvent::LayoutRequest);
+    bar->setValue(value);
 }
