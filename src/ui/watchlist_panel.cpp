@@ -135,12 +135,19 @@ WatchlistPanel::WatchlistPanel(WatchlistStore &watchlist, PlayerCache &player_ca
 void WatchlistPanel::update_players(const MatchList &matches)
 {
     m_player_cache.merge(players_of(matches));
-    rebuild(m_search->text());
+    // A refresh arrives every few seconds: one that lands while the user
+    // scrolls through the open panel leaves the view where it is.
+    if (isVisible())
+        _rebuild_keeping_view();
+    else
+        rebuild(m_search->text());
 }
 
 void WatchlistPanel::rebuild(const QString &search_text)
 {
+    // A new search shows its results from the top.
     _rebuild(search_text, FIRST_ROWS);
+    m_scroll->verticalScrollBar()->setValue(0);
 }
 
 void WatchlistPanel::_rebuild(const QString &search_text, int first_rows)
@@ -308,8 +315,13 @@ void WatchlistPanel::_toggle(const QString &name, bool favourite)
         m_watchlist.remove(name);
     else
         m_watchlist.add(name);
+    _rebuild_keeping_view();
+}
+
+void WatchlistPanel::_rebuild_keeping_view()
+{
     // As many rows as before, and the same scroll position once they are
-    // laid out, so that the view stays where the user clicked.
+    // laid out.
     QScrollBar *bar = m_scroll->verticalScrollBar();
     const int value = bar->value();
     _rebuild(m_search->text(), std::max(m_rows_built, int(FIRST_ROWS)));

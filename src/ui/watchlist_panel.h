@@ -59,6 +59,7 @@ private:
     };
 
     void _rebuild(const QString &search_text, int first_rows);
+    void _rebuild_keeping_view();
     void _fill(int max_rows);
     void _fill_if_near_end();
     void _insert(QWidget *widget);

@@ -368,9 +368,19 @@ void TestWatchlistPanel::long_list_is_built_as_it_scrolls()
     QVERIFY(std::abs(bar->value() - value) <= 60);
     QTest::mouseClick(row_of(panel, QStringLiteral("Jogadora 240"))->findChild<QPushButton *>(), Qt::LeftButton);
 
+    // So does a refresh of the day's players while the panel is open.
+    const int before_refresh = bar->value();
+    Match match;
+    match.home_player = player(QStringLiteral("Jogadora 999"), QStringLiteral("BRA"));
+    match.away_player = player(QStringLiteral("Jogadora 998"), QStringLiteral("BRA"));
+    panel.update_players({match});
+    QVERIFY(row_count(panel) >= 250);
+    QCOMPARE(bar->value(), before_refresh);
+
     // A narrower search starts over from the top.
     QTest::keyClicks(panel.findChild<QLineEdit *>(QStringLiteral("WatchlistSearch")), QStringLiteral("jogadora 24"));
     QCOMPARE(row_count(panel), 10);
+    QCOMPARE(bar->value(), 0);
     QVERIFY(!panel.is_filling());
 }
 
