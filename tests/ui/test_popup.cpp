@@ -1352,12 +1352,19 @@ void TestPopup::ticker_and_banner_show_the_live_day()
     // Expanded, an event opens the banner with its message.
     button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
     QVERIFY(!ticker->isVisible());
-    window->on_notification(make_event());
     auto *banner = window->findChild<NotificationBanner *>();
+    banner->set_timings(10, 60);
+    NotificationEvent second = make_event();
+    second.event_type = QStringLiteral("deuce");
+    window->on_notification(make_event());
+    window->on_notification(second);
     QVERIFY(banner->isVisible());
-    QCOMPARE(banner->findChild<QLabel *>(QStringLiteral("BannerText"))->text(), compose_message(make_event()));
-    // Collapsing hides it.
+    auto *text = banner->findChild<QLabel *>(QStringLiteral("BannerText"));
+    QCOMPARE(text->text(), compose_message(make_event()));
+    // Collapsing hides it, and the event still queued opens unseen.
     button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->click();
+    QVERIFY(!banner->isVisible());
+    QTRY_COMPARE(text->text(), compose_message(second));
     QVERIFY(!banner->isVisible());
 }
 
