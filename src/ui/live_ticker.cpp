@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QSequentialAnimationGroup>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -41,26 +40,16 @@ BouncingBall::BouncingBall(QWidget *parent)
     : QWidget(parent)
 {
     setFixedSize(12, 14);
-    m_group = new QSequentialAnimationGroup(this);
-    auto *down = new QPropertyAnimation(this, "ball_y", m_group);
-    down->setStartValue(0.0);
-    down->setEndValue(4.0);
-    down->setDuration(BOUNCE_MS);
-    down->setEasingCurve(QEasingCurve::InQuad);
-    auto *up = new QPropertyAnimation(this, "ball_y", m_group);
-    up->setStartValue(4.0);
-    up->setEndValue(0.0);
-    up->setDuration(BOUNCE_MS);
-    up->setEasingCurve(QEasingCurve::OutQuad);
-    m_group->addAnimation(down);
-    m_group->addAnimation(up);
-    m_group->setLoopCount(-1);
+    m_group = new LoopAnimation(this, "ball_y",
+                                {{0.0, 4.0, BOUNCE_MS, QEasingCurve::InQuad}, {4.0, 0.0, BOUNCE_MS, QEasingCurve::OutQuad}});
 }
 
 void BouncingBall::set_ball_y(double value)
 {
+    // The ball is drawn at whole pixels.
+    const bool moved = static_cast<int>(value) != static_cast<int>(m_ball_y);
     m_ball_y = value;
-    if (m_pace.due())
+    if (moved)
         update();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/models.h"
-#include "ui/repaint_pace.h"
+#include "ui/loop_animation.h"
 
 #include <QString>
 #include <QWidget>
@@ -13,7 +13,6 @@ class QGraphicsOpacityEffect;
 class QLabel;
 class QPropertyAnimation;
 class QPushButton;
-class QSequentialAnimationGroup;
 class QTimer;
 
 inline constexpr int TICKER_H = 46;
@@ -37,7 +36,7 @@ public:
     void set_ball_y(double value);
     bool is_active() const { return m_active; }
     void set_active(bool active);
-    QSequentialAnimationGroup *animation() const { return m_group; }
+    LoopAnimation *animation() const { return m_group; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -46,9 +45,8 @@ protected:
 
 private:
     double m_ball_y = 0.0;
-    RepaintPace m_pace;
     bool m_active = false;
-    QSequentialAnimationGroup *m_group = nullptr;
+    LoopAnimation *m_group = nullptr;
 };
 
 // The texts of one line of the ticker, pure so they can be checked alone.

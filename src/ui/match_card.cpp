@@ -9,9 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QPushButton>
-#include <QSequentialAnimationGroup>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -114,17 +112,18 @@ void MatchCard::_build()
     header_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     header->addWidget(header_label);
     header->addStretch();
-    header->addWidget(_status_badge());
+    header->addLayout(_status_badge());
     root->addLayout(header);
 
     root->addLayout(_player_row(m_match.home_player, m_match.home_partner, HOME));
     root->addLayout(_player_row(m_match.away_player, m_match.away_partner, AWAY));
 }
 
-QWidget *MatchCard::_status_badge()
+QHBoxLayout *MatchCard::_status_badge()
 {
-    auto *badge = new QWidget;
-    auto *layout = new QHBoxLayout(badge);
+    // A layout, not a widget: the live dot repaints 20 times a second, and
+    // every widget under it is painted again with it.
+    auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     const QString finished = QStringLiteral("FinishedBadge");
@@ -158,7 +157,7 @@ QWidget *MatchCard::_status_badge()
     case MatchStatus::CANCELLED:
         break;
     }
-    return badge;
+    return layout;
 }
 
 QHBoxLayout *MatchCard::_player_row(const Player &player, const std::optional<Player> &partner,
@@ -308,7 +307,7 @@ QString MatchCard::_format_time(const std::optional<QString> &iso_utc)
 
 namespace match_card {
 
-void PausingWidget::set_animation(QAbstractAnimation *animation)
+void PausingWidget::set_animation(LoopAnimation *animation)
 {
     m_animation = animation;
     m_animation->start();
@@ -334,20 +333,13 @@ LiveDot::LiveDot(QWidget *parent)
     : PausingWidget(parent)
 {
     setFixedSize(8, 8);
-    auto *animation = new QPropertyAnimation(this, "dot_opacity", this);
-    animation->setStartValue(1.0);
-    animation->setEndValue(0.2);
-    animation->setDuration(900);
-    animation->setEasingCurve(QEasingCurve::InOutSine);
-    animation->setLoopCount(-1);
-    set_animation(animation);
+    set_animation(new LoopAnimation(this, "dot_opacity", {{1.0, 0.2, 900, QEasingCurve::InOutSine}}));
 }
 
 void LiveDot::set_dot_opacity(qreal value)
 {
     m_dot_opacity = value;
-    if (m_pace.due())
-        update();
+    update();
 }
 
 void LiveDot::paintEvent(QPaintEvent *)
@@ -365,28 +357,15 @@ BouncingBall::BouncingBall(QWidget *parent)
     : PausingWidget(parent)
 {
     setFixedSize(14, 16);
-    auto *group = new QSequentialAnimationGroup(this);
-    auto *down = new QPropertyAnimation(this, "ball_y", group);
-    down->setStartValue(0.0);
-    down->setEndValue(5.0);
-    down->setDuration(320);
-    down->setEasingCurve(QEasingCurve::InQuad);
-    auto *up = new QPropertyAnimation(this, "ball_y", group);
-    up->setStartValue(5.0);
-    up->setEndValue(0.0);
-    up->setDuration(320);
-    up->setEasingCurve(QEasingCurve::OutQuad);
-    group->addAnimation(down);
-    group->addAnimation(up);
-    group->setLoopCount(-1);
-    set_animation(group);
+    set_animation(new LoopAnimation(this, "ball_y",
+                                    {{0.0, 5.0, 320, QEasingCurve::InQuad}, {5.0, 0.0, 320, QEasingCurve::OutQuad}}));
 }
 
 void BouncingBall::set_ball_y(qreal value)
 {
     m_ball_y = value;
     // The ball is drawn at whole pixels.
-    if (static_cast<int>(value) != m_painted_y && m_pace.due()) {
+    if (static_cast<int>(value) != m_painted_y) {
         m_painted_y = static_cast<int>(value);
         update();
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/models.h"
-#include "ui/repaint_pace.h"
+#include "ui/loop_animation.h"
 
 #include <QColor>
 #include <QFrame>
@@ -10,7 +10,6 @@
 #include <optional>
 
 class FlagCache;
-class QAbstractAnimation;
 class QHBoxLayout;
 class QPushButton;
 class WatchlistStore;
@@ -41,7 +40,7 @@ protected:
 
 private:
     void _build();
-    QWidget *_status_badge();
+    QHBoxLayout *_status_badge();
     QHBoxLayout *_player_row(const Player &player, const std::optional<Player> &partner,
                              const QString &side);
     QWidget *_score_box(const QString &side);
@@ -65,16 +64,16 @@ public:
     using QWidget::QWidget;
     ~PausingWidget() override = default;
 
-    QAbstractAnimation *animation() const { return m_animation; }
+    LoopAnimation *animation() const { return m_animation; }
 
 protected:
     // Starts the animation, paused until the widget is shown.
-    void set_animation(QAbstractAnimation *animation);
+    void set_animation(LoopAnimation *animation);
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QAbstractAnimation *m_animation = nullptr;
+    LoopAnimation *m_animation = nullptr;
 };
 
 // The pulsing red dot of the live badge.
@@ -95,7 +94,6 @@ protected:
 
 private:
     qreal m_dot_opacity = 1.0;
-    RepaintPace m_pace;
 };
 
 // The bouncing ball beside the serving side.
@@ -117,7 +115,6 @@ protected:
 private:
     qreal m_ball_y = 0.0;
     int m_painted_y = 0;
-    RepaintPace m_pace;
 };
 
 } // namespace match_card

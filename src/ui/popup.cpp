@@ -70,19 +70,13 @@ PulsingDot::PulsingDot(QWidget *parent)
     : QWidget(parent)
 {
     setFixedSize(8, 8);
-    m_animation = new QPropertyAnimation(this, "dot_opacity", this);
-    m_animation->setStartValue(1.0);
-    m_animation->setEndValue(0.2);
-    m_animation->setDuration(PULSE_MS);
-    m_animation->setEasingCurve(QEasingCurve::InOutSine);
-    m_animation->setLoopCount(-1);
+    m_animation = new LoopAnimation(this, "dot_opacity", {{1.0, 0.2, PULSE_MS, QEasingCurve::InOutSine}});
 }
 
 void PulsingDot::set_dot_opacity(double value)
 {
     m_opacity = value;
-    if (m_pace.due())
-        update();
+    update();
 }
 
 void PulsingDot::paintEvent(QPaintEvent *)
@@ -120,18 +114,13 @@ SpinnerWidget::SpinnerWidget(int side, const QString &color, QWidget *parent)
     , m_color(color)
 {
     setFixedSize(side, side);
-    m_animation = new QPropertyAnimation(this, "spin_angle", this);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(360.0);
-    m_animation->setDuration(SPIN_MS);
-    m_animation->setLoopCount(-1);
+    m_animation = new LoopAnimation(this, "spin_angle", {{0.0, 360.0, SPIN_MS}});
 }
 
 void SpinnerWidget::set_spin_angle(double value)
 {
     m_angle = value;
-    if (m_pace.due())
-        update();
+    update();
 }
 
 void SpinnerWidget::paintEvent(QPaintEvent *)

@@ -2,7 +2,7 @@
 
 #include "api/models.h"
 #include "ui/popup_geometry.h"
-#include "ui/repaint_pace.h"
+#include "ui/loop_animation.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -51,7 +51,7 @@ public:
 
     double dot_opacity() const { return m_opacity; }
     void set_dot_opacity(double value);
-    QPropertyAnimation *animation() const { return m_animation; }
+    LoopAnimation *animation() const { return m_animation; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -60,8 +60,7 @@ protected:
 
 private:
     double m_opacity = 1.0;
-    RepaintPace m_pace;
-    QPropertyAnimation *m_animation = nullptr;
+    LoopAnimation *m_animation = nullptr;
 };
 
 // A three-quarter ring turning clockwise once every 900 ms, paused while
@@ -78,7 +77,7 @@ public:
 
     double spin_angle() const { return m_angle; }
     void set_spin_angle(double value);
-    QPropertyAnimation *animation() const { return m_animation; }
+    LoopAnimation *animation() const { return m_animation; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -88,8 +87,7 @@ protected:
 private:
     QString m_color;
     double m_angle = 0.0;
-    RepaintPace m_pace;
-    QPropertyAnimation *m_animation = nullptr;
+    LoopAnimation *m_animation = nullptr;
 };
 
 // The application's one window: a frameless, always-on-top tool window with

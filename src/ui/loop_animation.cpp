@@ -1,0 +1,174 @@
+#include "ui/loop_animation.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QVariant>
+
+#include <utility>
+
+// The one timer of all running loops, a child of the application object.
+class LoopClock final : public QObject
+{
+public:
+    static LoopClock &instance()
+    {
+        if (!s_alive)
+            new LoopClock(QCoreApplication::instance());
+        return *s_alive;
+    }
+
+    // Null before the first loop starts and after the application is gone.
+    static LoopClock *existing() { return s_alive; }
+
+    qint64 now_ms() const { return m_elapsed.elapsed(); }
+
+    void add(LoopAnimation *loop)
+    {
+        if (!m_loops.contains(loop))
+            m_loops.append(loop);
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+
+    void remove(LoopAnimation *loop)
+    {
+        const qsizetype at = m_loops.indexOf(loop);
+        if (at < 0)
+            return;
+        // A loop stopped by another's tick leaves a hole until the tick ends.
+        if (m_ticking)
+            m_loops[at] = nullptr;
+        else
+            m_loops.removeAt(at);
+        if (!m_ticking && m_loops.isEmpty())
+            m_timer.stop();
+    }
+
+private:
+    explicit LoopClock(QObject *parent)
+        : QObject(parent)
+    {
+        s_alive = this;
+        m_elapsed.start();
+        m_timer.setInterval(LoopAnimation::FRAME_MS);
+        m_timer.setTimerType(Qt::CoarseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] { _tick(); });
+    }
+
+    ~LoopClock() override { s_alive = nullptr; }
+
+    void _tick()
+    {
+        const qint64 now = now_ms();
+        m_ticking = true;
+        for (qsizetype i = 0; i < m_loops.size(); ++i) {
+            if (LoopAnimation *loop = m_loops.at(i))
+                loop->_tick(now);
+        }
+        m_ticking = false;
+        m_loops.removeAll(nullptr);
+        if (m_loops.isEmpty())
+            m_timer.stop();
+    }
+
+    static inline LoopClock *s_alive = nullptr;
+    QTimer m_timer;
+    QElapsedTimer m_elapsed;
+    QList<LoopAnimation *> m_loops;
+    bool m_ticking = false;
+};
+
+LoopAnimation::LoopAnimation(QObject *target, const char *property, QList<Segment> segments)
+    : QObject(target)
+    , m_target(target)
+    , m_segments(std::move(segments))
+{
+    const QMetaObject *meta = target->metaObject();
+    m_property = meta->property(meta->indexOfProperty(property));
+    Q_ASSERT(m_property.isWritable());
+    for (const Segment &segment : std::as_const(m_segments))
+        m_duration += segment.ms;
+}
+
+LoopAnimation::~LoopAnimation()
+{
+    if (LoopClock *clock = LoopClock::existing())
+        clock->remove(this);
+}
+
+int LoopAnimation::currentTime() const
+{
+    switch (m_state) {
+    case QAbstractAnimation::Running:
+        return m_duration > 0 ? static_cast<int>((LoopClock::instance().now_ms() - m_origin_ms) % m_duration) : 0;
+    case QAbstractAnimation::Paused:
+        return m_paused_at_ms;
+    case QAbstractAnimation::Stopped:
+        break;
+    }
+    return 0;
+}
+
+void LoopAnimation::start()
+{
+    LoopClock &clock = LoopClock::instance();
+    m_origin_ms = clock.now_ms();
+    m_state = QAbstractAnimation::Running;
+    clock.add(this);
+    _write(value_at(0));
+}
+
+void LoopAnimation::pause()
+{
+    if (m_state != QAbstractAnimation::Running)
+        return;
+    m_paused_at_ms = currentTime();
+    m_state = QAbstractAnimation::Paused;
+    LoopClock::instance().remove(this);
+}
+
+void LoopAnimation::resume()
+{
+    if (m_state != QAbstractAnimation::Paused)
+        return;
+    LoopClock &clock = LoopClock::instance();
+    m_origin_ms = clock.now_ms() - m_paused_at_ms;
+    m_state = QAbstractAnimation::Running;
+    clock.add(this);
+}
+
+void LoopAnimation::stop()
+{
+    if (m_state == QAbstractAnimation::Stopped)
+        return;
+    m_state = QAbstractAnimation::Stopped;
+    LoopClock::instance().remove(this);
+}
+
+qreal LoopAnimation::value_at(int ms) const
+{
+    if (m_segments.isEmpty())
+        return 0.0;
+    int left = m_duration > 0 ? ms % m_duration : 0;
+    for (const Segment &segment : m_segments) {
+        if (left < segment.ms) {
+            const qreal progress = segment.curve.valueForProgress(static_cast<qreal>(left) / segment.ms);
+            return segment.from + (segment.to - segment.from) * progress;
+        }
+        left -= segment.ms;
+    }
+    return m_segments.constLast().to;
+}
+
+void LoopAnimation::_tick(qint64 now_ms)
+{
+    if (m_duration <= 0)
+        return;
+    _write(value_at(static_cast<int>((now_ms - m_origin_ms) % m_duration)));
+}
+
+void LoopAnimation::_write(qreal value)
+{
+    m_property.write(m_target, QVariant(value));
+}
