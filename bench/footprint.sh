@@ -152,12 +152,12 @@ fast_base=$(start_server fast "$bin/corvane-demo-server" --port 0 --scenario ben
 env $(app_env "$fast_base" "$work/profile-growth") QT_QPA_PLATFORM=offscreen CORVANE_TIME_SCALE=100 \
     "$bin/corvane-footprint" --mode expanded --refreshes "$refreshes" --settle-ms 1000 \
     >"$work/growth.out" 2>/dev/null
-rss_at() { awk -v n="$1" '$1 == "refresh" && $2 == n { print $4, $5, $6, $7 }' "$work/growth.out"; }
+rss_at() { awk -v n="$1" '$1 == "refresh" && $2 == n { print $4, $5, $6, $7, $8 }' "$work/growth.out"; }
 echo "Memory over $refreshes refreshes (expanded, ten live cards rebuilt each time, refresh every 150 ms):"
 for n in 1 100 $((refreshes / 2)) "$refreshes"; do
-    read -r rss heap listed alive <<<"$(rss_at "$n")"
-    printf '  after %5s lists: resident %6.1f MB, main heap %5.1f MB, cards listed %s, alive %s\n' "$n" \
-        "$(mb "$rss")" "$(mb "$heap")" "$listed" "$alive"
+    read -r rss heap listed alive widgets <<<"$(rss_at "$n")"
+    printf '  after %5s lists: resident %6.1f MB, main heap %5.1f MB, cards listed %s, alive %s, widgets %s\n' "$n" \
+        "$(mb "$rss")" "$(mb "$heap")" "$listed" "$alive" "$widgets"
 done
 read -r rss100 heap100 _ <<<"$(rss_at 100)"
 read -r rssN heapN _ <<<"$(rss_at "$refreshes")"

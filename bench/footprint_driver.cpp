@@ -14,9 +14,11 @@
 //   first_paint_ns <ns>    wall clock of the first paint of the popup
 //   ready                  the first list is shown and the mode is applied
 //   final <rss kB> <heap kB>   --settle-ms after the last list, then it quits
-//   refresh <n> <live> <rss kB> <heap kB> <listed cards> <alive cards>
+//   refresh <n> <live> <rss kB> <heap kB> <listed cards> <alive cards> <widgets>
 //                          after every list (heap: the main thread's malloc
-//                          arena in use)
+//                          arena in use; widgets: every widget of the
+//                          application, those waiting for their deferred
+//                          delete too)
 // --first-paint quits right after the first paint; --refreshes N quits
 // --settle-ms (default 0) after the N-th list.
 
@@ -138,7 +140,8 @@ private:
             ++alive;
             listed += card->testAttribute(Qt::WA_WState_ExplicitShowHide) && card->isHidden() ? 0 : 1;
         }
-        say("refresh %d %d %ld %ld %d %d", m_lists, live, rss_kb(), heap_kb(), listed, alive);
+        const auto widgets = static_cast<int>(QApplication::allWidgets().size());
+        say("refresh %d %d %ld %ld %d %d %d", m_lists, live, rss_kb(), heap_kb(), listed, alive, widgets);
         if (m_lists == 1)
             say("ready");
         if (m_options.refreshes > 0 && m_lists == m_options.refreshes) {
