@@ -252,6 +252,7 @@ private slots:
     void watchlist_panel_learns_the_players_of_the_day();
     void ticker_and_banner_show_the_live_day();
     void auto_hide_new_move_replaces_the_running_one();
+    void refreshes_leave_no_objects_behind();
 
 private:
     std::unique_ptr<PopupWindow> make_window(bool with_watchlist, bool with_settings = true,
@@ -1387,6 +1388,51 @@ void TestPopup::auto_hide_new_move_replaces_the_running_one()
     QCOMPARE(running, 1);
     QTRY_VERIFY(!running_animation(window.get()) || running_animation(window.get())->propertyName() != "pos");
     QCOMPARE(window->pos(), QPoint(x, area.top() - 46));
+}
+
+// Every refresh rebuilds the cards, the ticker's line and the watchlist
+// panel's rows; once the replaced ones are deleted, the window holds as
+// many objects as after the first refresh.
+void TestPopup::refreshes_leave_no_objects_behind()
+{
+    SetScore set;
+    set.home = 6;
+    set.away = 4;
+    MatchList matches;
+    for (int id = 1; id <= 4; ++id) {
+        Match match = make_match(id, MatchStatus::LIVE);
+        match.current_server = QStringLiteral("home");
+        match.sets = {set};
+        match.current_set_home = 2;
+        match.current_set_away = 1;
+        match.current_game_home = 30;
+        match.current_game_away = 15;
+        matches << match;
+    }
+    // The window's own fetch, when it shows, brings the same list.
+    m_client->set_day(QDate::currentDate(), matches);
+    auto window = make_window(true);
+    QSignalSpy fetched(m_controller.get(), &MatchController::data_updated);
+    window->show_near(QRect());
+    QTRY_VERIFY(!fetched.isEmpty());
+    // The cards go with their deferred delete, the watchlist panel's rows a
+    // few at a time from the event loop: count once nothing changes.
+    const auto settled_count = [&] {
+        qsizetype count = -1;
+        for (int same = 0; same < 3;) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const qsizetype now = window->findChildren<QObject *>().size();
+            same = now == count ? same + 1 : 0;
+            count = now;
+        }
+        return count;
+    };
+    const qsizetype first = settled_count();
+    QCOMPARE(window->findChildren<MatchCard *>().size(), 4);
+    for (int i = 0; i < 20; ++i)
+        emit m_controller->data_updated(matches);
+    QCOMPARE(settled_count(), first);
 }
 
 QTEST_MAIN(TestPopup)

@@ -1,0 +1,155 @@
+#include "ui/loop_animation.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Records every value written to its property and when.
+class Target final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qreal value READ value WRITE set_value)
+
+public:
+    explicit Target(const QElapsedTimer &clock)
+        : m_clock(clock)
+    {
+    }
+
+    qreal value() const { return m_value; }
+    void set_value(qreal value)
+    {
+        m_value = value;
+        writes.append(m_clock.elapsed());
+        if (on_write)
+            on_write();
+    }
+
+    QList<qint64> writes;
+    std::function<void()> on_write;
+
+private:
+    const QElapsedTimer &m_clock;
+    qreal m_value = -1.0;
+};
+
+const QList<LoopAnimation::Segment> BOUNCE = {{0.0, 5.0, 320, QEasingCurve::InQuad},
+                                              {5.0, 0.0, 320, QEasingCurve::OutQuad}};
+
+} // namespace
+
+class TestLoopAnimation final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_clock.start(); }
+
+    void value_along_the_cycle_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<qreal>("value");
+        QTest::newRow("start") << 0 << 0.0;
+        QTest::newRow("half way down, eased in") << 160 << 1.25;
+        QTest::newRow("bottom starts the way up") << 320 << 5.0;
+        QTest::newRow("half way up, eased out") << 480 << 1.25;
+        QTest::newRow("the next cycle") << 640 + 160 << 1.25;
+    }
+
+    void value_along_the_cycle()
+    {
+        QFETCH(int, ms);
+        QFETCH(qreal, value);
+        Target target(m_clock);
+        LoopAnimation loop(&target, "value", BOUNCE);
+        QCOMPARE(loop.duration(), 640);
+        QCOMPARE(loop.loopCount(), -1);
+        QVERIFY(std::abs(loop.value_at(ms) - value) < 1e-9);
+    }
+
+    void start_writes_the_first_value_and_runs()
+    {
+        Target target(m_clock);
+        auto *loop = new LoopAnimation(&target, "value", BOUNCE);
+        QCOMPARE(loop->parent(), &target);
+        QCOMPARE(loop->state(), QAbstractAnimation::Stopped);
+        loop->start();
+        QCOMPARE(loop->state(), QAbstractAnimation::Running);
+        QCOMPARE(target.value(), 0.0);
+        QTRY_VERIFY(target.writes.size() >= 3);
+    }
+
+    // One timer for all: the loops are written in the same tick, once a
+    // frame, not at the 60 Hz of Qt's animation timer.
+    void loops_advance_together_once_a_frame()
+    {
+        Target a(m_clock);
+        Target b(m_clock);
+        LoopAnimation first(&a, "value", BOUNCE);
+        LoopAnimation second(&b, "value", {{1.0, 0.2, 900, QEasingCurve::InOutSine}});
+        first.start();
+        second.start();
+        QTRY_VERIFY(a.writes.size() >= 6);
+        const auto size = std::min(a.writes.size(), b.writes.size());
+        for (qsizetype i = 1; i < size; ++i) {
+            QVERIFY2(a.writes.at(i) - a.writes.at(i - 1) >= LoopAnimation::FRAME_MS * 9 / 10,
+                     qPrintable(QStringLiteral("%1 ms apart").arg(a.writes.at(i) - a.writes.at(i - 1))));
+            QVERIFY(std::abs(a.writes.at(i) - b.writes.at(i)) <= 1);
+        }
+    }
+
+    void pause_keeps_the_phase_and_stop_ends_the_writes()
+    {
+        Target target(m_clock);
+        LoopAnimation loop(&target, "value", BOUNCE);
+        loop.start();
+        QTRY_VERIFY(target.writes.size() >= 3);
+        loop.pause();
+        QCOMPARE(loop.state(), QAbstractAnimation::Paused);
+        const int paused_at = loop.currentTime();
+        const qsizetype writes = target.writes.size();
+        QTest::qWait(3 * LoopAnimation::FRAME_MS);
+        QCOMPARE(target.writes.size(), writes);
+        QCOMPARE(loop.currentTime(), paused_at);
+
+        loop.resume();
+        QCOMPARE(loop.state(), QAbstractAnimation::Running);
+        QVERIFY(std::abs(loop.currentTime() - paused_at) <= 2);
+        QTRY_VERIFY(target.writes.size() > writes);
+
+        loop.stop();
+        QCOMPARE(loop.state(), QAbstractAnimation::Stopped);
+        const qsizetype stopped = target.writes.size();
+        QTest::qWait(3 * LoopAnimation::FRAME_MS);
+        QCOMPARE(target.writes.size(), stopped);
+    }
+
+    // A write that deletes the owner of another running loop (a list
+    // rebuilt from inside a tick) leaves the tick going.
+    void loop_deleted_during_a_tick()
+    {
+        Target first(m_clock);
+        auto *second = new Target(m_clock);
+        QPointer<Target> watch(second);
+        // Ticked in the order they started: the first deletes the second
+        // before its turn.
+        LoopAnimation loop(&first, "value", BOUNCE);
+        loop.start();
+        (new LoopAnimation(second, "value", BOUNCE))->start();
+        first.on_write = [&watch] { delete watch.data(); };
+        QTRY_VERIFY(!watch);
+        const qsizetype writes = first.writes.size();
+        QTRY_VERIFY(first.writes.size() > writes);
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
+
+QTEST_MAIN(TestLoopAnimation)
+#include "test_loop_animation.moc"
