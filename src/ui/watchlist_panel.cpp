@@ -147,6 +147,7 @@ void WatchlistPanel::rebuild(const QString &search_text)
 {
     // A new search shows its results from the top.
     _rebuild(search_text, FIRST_ROWS);
+    QCoreApplication::sendPostedEvents(m_list, QEvent::LayoutRequest);
     m_scroll->verticalScrollBar()->setValue(0);
 }
 
