@@ -2,7 +2,7 @@
 
 #include "core/watchlist.h"
 #include "ui/flag_label.h"
-#include "ui/icons.h"
+#include "ui/panel_header.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -80,23 +80,9 @@ WatchlistPanel::WatchlistPanel(WatchlistStore &watchlist, PlayerCache &player_ca
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("WatchlistHeader"));
-    auto *header_layout = new QHBoxLayout(header);
-    header_layout->setContentsMargins(14, 10, 8, 10);
-    header_layout->setSpacing(6);
-    auto *title = new QLabel(QStringLiteral("Jogadores favoritos"), header);
-    title->setObjectName(QStringLiteral("WatchlistTitle"));
-    header_layout->addWidget(title);
-    header_layout->addStretch();
-    auto *close_btn = new QPushButton(header);
-    close_btn->setObjectName(QStringLiteral("HeaderBtn"));
-    close_btn->setIcon(icon(QStringLiteral("close"), QStringLiteral("#8892A4"), 13));
-    close_btn->setIconSize(QSize(13, 13));
-    close_btn->setCursor(Qt::PointingHandCursor);
-    connect(close_btn, &QPushButton::clicked, this, &WatchlistPanel::closed);
-    header_layout->addWidget(close_btn);
-    root->addWidget(header);
+    const PanelHeader header = make_panel_header(QStringLiteral("Jogadores favoritos"), this);
+    connect(header.close_button, &QPushButton::clicked, this, &WatchlistPanel::closed);
+    root->addWidget(header.header);
 
     auto *search_bar = new QWidget(this);
     search_bar->setObjectName(QStringLiteral("WatchlistSearchBar"));
