@@ -4,7 +4,16 @@
 #include "api/espn.h"
 #include "api/http.h"
 #include "branding.h"
+#include "core/controller.h"
+#include "core/notification_history.h"
+#include "core/notifier.h"
+#include "core/settings.h"
+#include "core/watchlist.h"
 #include "core/win_identity.h"
+#include "ui/styles.h"
+#include "ui/tray.h"
+
+#include <chrono>
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -51,6 +60,25 @@ void quit_on_termination_signals(QApplication &app)
 void quit_on_termination_signals(QApplication &) {}
 #endif
 
+// A developer knob for tests and the demo: CORVANE_TIME_SCALE=N runs the
+// refresh cycle N times faster (intervals divided by N, the cache's clock N
+// times faster). Unset, or anything but a number above 1, means real time.
+MatchController::Timing refresh_timing()
+{
+    MatchController::Timing timing;
+    bool ok = false;
+    const double scale = qEnvironmentVariable("CORVANE_TIME_SCALE").toDouble(&ok);
+    if (!ok || scale <= 1.0)
+        return timing;
+    timing.live_ms = std::max(1, static_cast<int>(MatchController::LIVE_MS / scale));
+    timing.normal_ms = std::max(1, static_cast<int>(MatchController::NORMAL_MS / scale));
+    timing.clock = [scale] {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count() * scale;
+    };
+    return timing;
+}
+
 } // namespace
 
 namespace start {
@@ -69,8 +97,37 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QString::fromLatin1(APP_NAME));
     quit_on_termination_signals(app);
 
-    // 9.
+    // 5, 6.
+    const QIcon icon = app_icon();
+    QApplication::setWindowIcon(icon);
+    win_identity::register_toast_identity(icon);
+
+    // 7, 8. Only the exact text "light" picks the light sheet.
+    SettingsStore settings;
+    const QString theme = settings.theme();
+    apply_theme(app, theme);
+
+    // 9, 10.
     ESPNClient client;
+    MatchController controller(client, refresh_timing());
+
+    // 11, 12.
+    WatchlistStore watchlist;
+    PlayerCache known_players;
+    NotificationHistory history;
+
+    // 15.
+    NotificationEngine engine(watchlist, settings);
+
+    // 16. Listeners of every announced list, in this order.
+    QObject::connect(&controller, &MatchController::data_updated, &engine, &NotificationEngine::process);
+
+    // 17. Every event is recorded, whatever the channels say.
+    QObject::connect(&engine, &NotificationEngine::event_fired, &app,
+                     [&history](const NotificationEvent &event) { history.push(event); });
+
+    // 20, 21.
+    controller.set_active(true);
 
     // 22. A quit from the tray menu (or a termination signal) ends the loop.
     const int code = QApplication::exec();

@@ -120,13 +120,32 @@ public:
     int step_for_scoreboard(const std::string &tour, long day)
     {
         std::lock_guard lock(m_mutex);
-        if (m_options.lockstep && tour == "atp" && day == m_today && m_served_first) {
+        if (m_options.lockstep && tour == "atp" && day == m_today && m_served_first && !m_held) {
             if (m_step < m_sc.last_step())
                 ++m_step;
         }
-        if (tour == "atp" && day == m_today)
+        if (tour == "atp" && day == m_today) {
             m_served_first = true;
+            ++m_atp_requests;
+        }
         return current_step();
+    }
+
+    // While held, lock-step requests do not move the day on (a test restarts
+    // the client in between without losing a step).
+    void set_held(bool held)
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = held;
+    }
+
+    ordered_json state()
+    {
+        std::lock_guard lock(m_mutex);
+        const int step = current_step();
+        const int last = m_sc.last_step();
+        return {{"step", step}, {"last_step", last}, {"done", step >= last}, {"held", m_held},
+                {"atp_requests", m_atp_requests}};
     }
 
     const Scenario &scenario() const { return m_sc; }
@@ -371,6 +390,8 @@ private:
     mutable std::mutex m_mutex;
     int m_step = 0;
     bool m_served_first = false;
+    bool m_held = false;
+    int m_atp_requests = 0;
 };
 
 std::string flag_png(const std::string &code)
@@ -484,6 +505,7 @@ int main(int argc, char **argv)
 
     DemoDay day(std::move(scenario), options);
     httplib::Server server;
+    server.set_keep_alive_timeout(1);
 
     const std::string tours = R"(/apis/site/v2/sports/tennis/(atp|wta)/scoreboard)";
     server.Get(tours, [&day](const httplib::Request &req, httplib::Response &res) {
@@ -542,10 +564,11 @@ int main(int argc, char **argv)
     });
 
     server.Get("/demo/state", [&day](const httplib::Request &, httplib::Response &res) {
-        const int step = day.step();
-        const int last = day.scenario().last_step();
-        const ordered_json state = {{"step", step}, {"last_step", last}, {"done", step >= last}};
-        res.set_content(state.dump(), "application/json");
+        res.set_content(day.state().dump(), "application/json");
+    });
+    server.Get("/demo/hold", [&day](const httplib::Request &req, httplib::Response &res) {
+        day.set_held(req.get_param_value("on") != "0");
+        res.set_content(day.state().dump(), "application/json");
     });
 
     const int port = options.port == 0 ? server.bind_to_any_port("127.0.0.1")

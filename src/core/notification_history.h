@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 struct NotificationEvent;
 
@@ -21,7 +24,11 @@ struct HistoryEntry {
 class NotificationHistory final
 {
 public:
+    // The local time of day, injectable for tests.
+    using Clock = std::function<QDateTime()>;
+
     NotificationHistory();
+    explicit NotificationHistory(Clock clock);
     Q_DISABLE_COPY_MOVE(NotificationHistory)
 
     void push(const NotificationEvent &event);
@@ -32,5 +39,10 @@ public:
     int unread_count() const;
 
 private:
+    void load();
+    void drop_expired();
+    void save() const;
+
+    Clock m_clock;
     QList<HistoryEntry> m_entries;
 };

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -217,19 +219,34 @@ std::string to_utf8(const QString &text)
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
-bool code_point_less(const QString &a, const QString &b)
+namespace {
+
+bool utf8_less(const QByteArray &a, const QByteArray &b)
 {
     // UTF-8 bytes compared as unsigned values order exactly as the code
     // points do; UTF-16 units would put U+10000 and above before U+E000.
-    const QByteArray ua = a.toUtf8();
-    const QByteArray ub = b.toUtf8();
-    return std::lexicographical_compare(ua.cbegin(), ua.cend(), ub.cbegin(), ub.cend(), [](char x, char y) {
+    return std::lexicographical_compare(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](char x, char y) {
         return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     });
 }
 
+} // namespace
+
+bool code_point_less(const QString &a, const QString &b)
+{
+    return utf8_less(a.toUtf8(), b.toUtf8());
+}
+
 QStringList sorted_by_code_point(QStringList names)
 {
-    std::sort(names.begin(), names.end(), code_point_less);
-    return names;
+    std::vector<std::pair<QByteArray, QString>> keyed;
+    keyed.reserve(std::size_t(names.size()));
+    for (QString &name : names)
+        keyed.emplace_back(name.toUtf8(), std::move(name));
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return utf8_less(a.first, b.first); });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (auto &entry : keyed)
+        sorted.append(std::move(entry.second));
+    return sorted;
 }

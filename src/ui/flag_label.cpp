@@ -1,0 +1,193 @@
+#include "ui/flag_label.h"
+
+#include "core/cache.h"
+#include "core/worker.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QSet>
+
+namespace {
+
+constexpr int FLAG_W = 24;
+constexpr int FLAG_H = 16;
+
+// Shared by every label of the process, touched only on the GUI thread.
+struct FlagState {
+    // Decoded flags, already scaled to 24 x 16.
+    QHash<QString, QPixmap> PIXMAP_CACHE;
+    // Codes whose download is running or has failed in this run.
+    QSet<QString> PENDING;
+    // Labels waiting for a running download, in order of registration.
+    QHash<QString, QList<QPointer<FlagLabel>>> CALLBACKS;
+    // Running downloads by code, held until their thread has finished.
+    QHash<QString, FlagWorker *> ACTIVE_WORKERS;
+};
+
+// Lives until the process ends; never destroyed, so no image outlives the
+// application object in a static destructor.
+FlagState &state()
+{
+    static FlagState *s = new FlagState;
+    return *s;
+}
+
+// Decodes and scales into the image cache; false when the bytes are no image.
+bool cache_image(const QString &code, const QByteArray &bytes)
+{
+    QImage image;
+    if (!image.loadFromData(bytes))
+        return false;
+    const QImage scaled =
+        image.scaled(FLAG_W, FLAG_H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    state().PIXMAP_CACHE.insert(code, QPixmap::fromImage(scaled));
+    return true;
+}
+
+// A download still running when the event loop ends would write into a flag
+// cache that is about to be destroyed; quitting waits for them instead (each
+// ends within its 8 s time-out).
+void wait_at_quit()
+{
+    static bool connected = false;
+    if (connected || !QCoreApplication::instance())
+        return;
+    connected = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     QCoreApplication::instance(), [] { finish_flag_downloads(); });
+}
+
+} // namespace
+
+FlagLabel::FlagLabel(const QString &code, FlagCache &flag_cache, QWidget *parent)
+    : QLabel(parent)
+    , m_code(code.toLower())
+    , m_flag_cache(flag_cache)
+{
+    setFixedSize(FLAG_W, FLAG_H);
+    setAlignment(Qt::AlignCenter);
+    _load();
+}
+
+FlagLabel::~FlagLabel()
+{
+    // Ends the registration, so no finished download calls a dead label.
+    auto &callbacks = state().CALLBACKS;
+    const auto it = callbacks.find(m_code);
+    if (it == callbacks.end())
+        return;
+    it->removeIf([this](const QPointer<FlagLabel> &p) { return p.isNull() || p.data() == this; });
+    if (it->isEmpty())
+        callbacks.erase(it);
+}
+
+void FlagLabel::_load()
+{
+    // Anything but a plain short code stays a blank space: it would end up
+    // in a file name and a URL path.
+    if (!is_safe_flag_code(m_code))
+        return;
+    FlagState &s = state();
+    const auto cached = s.PIXMAP_CACHE.constFind(m_code);
+    if (cached != s.PIXMAP_CACHE.constEnd()) {
+        _apply(*cached);
+        return;
+    }
+    if (const std::optional<QByteArray> bytes = m_flag_cache.get(m_code)) {
+        // Bytes that are no image leave the label empty, without a download.
+        if (cache_image(m_code, *bytes))
+            _apply(s.PIXMAP_CACHE.value(m_code));
+        return;
+    }
+    if (s.PENDING.contains(m_code)) {
+        // Failed earlier in this run: not retried, and nothing to wait for.
+        if (!s.ACTIVE_WORKERS.contains(m_code))
+            return;
+        s.CALLBACKS[m_code].append(QPointer<FlagLabel>(this));
+        return;
+    }
+    s.CALLBACKS[m_code].append(QPointer<FlagLabel>(this));
+    s.PENDING.insert(m_code);
+    auto *worker = new FlagWorker(m_code, m_flag_cache);
+    const QString code = m_code;
+    connect(worker, &FlagWorker::loaded, worker, [](const QString &c, const QByteArray &data) {
+        _on_worker_done(c, data);
+    });
+    connect(worker, &QThread::finished, worker, [worker, code] {
+        state().ACTIVE_WORKERS.remove(code);
+        worker->deleteLater();
+        _on_worker_finished(code);
+    });
+    s.ACTIVE_WORKERS.insert(m_code, worker);
+    wait_at_quit();
+    worker->start();
+}
+
+void FlagLabel::_on_worker_done(const QString &code, const QByteArray &bytes)
+{
+    FlagState &s = state();
+    const QString key = code.toLower();
+    s.PENDING.remove(key);
+    cache_image(key, bytes);
+    const QList<QPointer<FlagLabel>> waiting = s.CALLBACKS.take(key);
+    for (const QPointer<FlagLabel> &label : waiting) {
+        if (label)
+            label->_on_cc_loaded(key);
+    }
+}
+
+void FlagLabel::_on_worker_finished(const QString &code)
+{
+    // A successful download has already served its labels. Otherwise the
+    // code stays pending (no retry in this run) and its labels stay empty,
+    // so they need not be held any longer.
+    FlagState &s = state();
+    if (s.PENDING.contains(code))
+        s.CALLBACKS.remove(code);
+}
+
+void FlagLabel::_on_cc_loaded(const QString &code)
+{
+    if (code != m_code)
+        return;
+    const auto it = state().PIXMAP_CACHE.constFind(m_code);
+    if (it != state().PIXMAP_CACHE.constEnd())
+        _apply(*it);
+}
+
+void FlagLabel::_apply(const QPixmap &pixmap)
+{
+    setPixmap(pixmap);
+}
+
+void finish_flag_downloads()
+{
+    for (FlagWorker *w : std::as_const(state().ACTIVE_WORKERS))
+        w->wait();
+}
+
+void reset_flag_labels_for_tests()
+{
+    FlagState &s = state();
+    const QList<FlagWorker *> workers = s.ACTIVE_WORKERS.values();
+    s.ACTIVE_WORKERS.clear();
+    for (FlagWorker *w : workers) {
+        w->wait();
+        delete w;
+    }
+    s.PIXMAP_CACHE.clear();
+    s.PENDING.clear();
+    s.CALLBACKS.clear();
+}
+
+int waiting_flag_label_count()
+{
+    int n = 0;
+    for (const auto &list : std::as_const(state().CALLBACKS))
+        n += static_cast<int>(list.size());
+    return n;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+class FlagCache;
+
+// A 24 x 16 label with the flag of one country code. It shows the flag at
+// once when the image is known and otherwise as soon as its download ends.
+// All labels of the process share one decoded image per code and at most
+// one download per code. Codes other than 1 to 8 ASCII letters or digits
+// give a blank label that touches neither disk nor network. GUI thread only.
+class FlagLabel final : public QLabel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FlagLabel)
+
+public:
+    FlagLabel(const QString &code, FlagCache &flag_cache, QWidget *parent = nullptr);
+    ~FlagLabel() override;
+
+    // Lower case.
+    QString code() const { return m_code; }
+
+private:
+    // The completion step of a download, on the GUI thread.
+    static void _on_worker_done(const QString &code, const QByteArray &bytes);
+    // A download ended without an image: releases the labels waiting for it.
+    static void _on_worker_finished(const QString &code);
+
+    void _load();
+    void _on_cc_loaded(const QString &code);
+    void _apply(const QPixmap &pixmap);
+
+    QString m_code;
+    FlagCache &m_flag_cache;
+};
+
+// Blocks until every running download has ended. Runs when the event loop
+// quits, before the flag cache that the downloads write into goes away.
+void finish_flag_downloads();
+
+// Test support: waits for every running download, then forgets every image,
+// pending and failed code and waiting label, as a fresh run would start.
+void reset_flag_labels_for_tests();
+// Test support: number of labels still registered for downloads.
+int waiting_flag_label_count();

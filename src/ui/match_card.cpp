@@ -1,0 +1,399 @@
+#include "ui/match_card.h"
+
+#include "api/scores365.h"
+#include "core/watchlist.h"
+#include "ui/flag_label.h"
+
+#include <QDateTime>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QSequentialAnimationGroup>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+const QString HOME = QStringLiteral("home");
+const QString AWAY = QStringLiteral("away");
+const QString STAR_ON = QStringLiteral("★");
+const QString STAR_OFF = QStringLiteral("☆");
+const QString TIP_ON = QStringLiteral("Remover dos favoritos");
+const QString TIP_OFF = QStringLiteral("Adicionar aos favoritos");
+
+constexpr int LIVE_SCORE_WIDTH = 174;
+constexpr int SCORE_WIDTH = 110;
+constexpr int UTC_OFFSET_S = -3 * 3600;
+
+// A label with a text, an object name and dynamic boolean properties.
+QLabel *_label(const QString &text, const QString &object_name,
+               std::initializer_list<std::pair<const char *, bool>> properties = {})
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(object_name);
+    for (const auto &[name, value] : properties)
+        label->setProperty(name, value);
+    return label;
+}
+
+// An empty slot of a fixed size. A widget rather than a spacer item: the
+// layout puts its spacing around it as around the widget it stands for, so
+// the columns of the two rows line up.
+QWidget *blank(int w, int h)
+{
+    auto *slot = new QWidget;
+    slot->setFixedSize(w, h);
+    return slot;
+}
+
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+QString display_name(const Player &player)
+{
+    return player.short_name.isEmpty() ? player.name : player.short_name;
+}
+
+bool has_winner(const Match &m)
+{
+    return m.winner_code.has_value() && !m.winner_code->isEmpty();
+}
+
+// Finished with a winner: the other side's names and sets may be marked lost.
+bool shows_losses(const Match &m)
+{
+    return (m.status == MatchStatus::FINISHED || m.status == MatchStatus::RETIRED) && has_winner(m);
+}
+
+} // namespace
+
+MatchCard::MatchCard(const Match &match, FlagCache &flag_cache, WatchlistStore *watchlist,
+                     const QString &category_color, QWidget *parent)
+    : QFrame(parent)
+    , m_match(match)
+    , m_flag_cache(flag_cache)
+    , m_watchlist(watchlist)
+{
+    setObjectName(QStringLiteral("MatchCard"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const QColor color(category_color);
+    if (!category_color.isEmpty() && color.isValid())
+        m_category_color = color;
+    _build();
+}
+
+void MatchCard::_build()
+{
+    setProperty("live", m_match.status == MatchStatus::LIVE);
+    repolish(this);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(10, 7, 14, 7);
+    root->setSpacing(4);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(4);
+    QStringList parts;
+    if (!m_match.round_name.isEmpty())
+        parts << m_match.round_name;
+    if (m_match.court && !m_match.court->isEmpty())
+        parts << *m_match.court;
+    const QString header_text =
+        parts.isEmpty() ? m_match.tournament.name : parts.join(QStringLiteral("  ·  "));
+    QLabel *header_label = _label(header_text, QStringLiteral("CardHeader"));
+    header_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    header->addWidget(header_label);
+    header->addStretch();
+    header->addWidget(_status_badge());
+    root->addLayout(header);
+
+    root->addLayout(_player_row(m_match.home_player, m_match.home_partner, HOME));
+    root->addLayout(_player_row(m_match.away_player, m_match.away_partner, AWAY));
+}
+
+QWidget *MatchCard::_status_badge()
+{
+    auto *badge = new QWidget;
+    auto *layout = new QHBoxLayout(badge);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    const QString finished = QStringLiteral("FinishedBadge");
+    const QString scheduled = QStringLiteral("ScheduledBadge");
+    switch (m_match.status) {
+    case MatchStatus::LIVE: {
+        layout->addWidget(new match_card::LiveDot);
+        const QString period = m_match.live_period.value_or(QString());
+        layout->addWidget(
+            _label(period.isEmpty() ? QStringLiteral("Ao vivo") : period, QStringLiteral("LiveBadge")));
+        break;
+    }
+    case MatchStatus::FINISHED:
+        layout->addWidget(_label(QStringLiteral("Concluído"), finished));
+        break;
+    case MatchStatus::SCHEDULED:
+        layout->addWidget(_label(_format_time(m_match.scheduled_time_utc), scheduled));
+        break;
+    case MatchStatus::POSTPONED:
+        layout->addWidget(_label(QStringLiteral("Adiado"), scheduled));
+        break;
+    case MatchStatus::SUSPENDED:
+        layout->addWidget(_label(QStringLiteral("Suspenso"), scheduled));
+        break;
+    case MatchStatus::RETIRED:
+        layout->addWidget(_label(QStringLiteral("Ret."), finished));
+        break;
+    case MatchStatus::WALKOVER:
+        layout->addWidget(_label(QStringLiteral("W.O."), finished));
+        break;
+    case MatchStatus::CANCELLED:
+        break;
+    }
+    return badge;
+}
+
+QHBoxLayout *MatchCard::_player_row(const Player &player, const std::optional<Player> &partner,
+                                    const QString &side)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+
+    const bool live = m_match.status == MatchStatus::LIVE;
+    if (live && m_match.current_server == side)
+        row->addWidget(new match_card::BouncingBall);
+    else
+        row->addWidget(blank(14, 16));
+
+    if (!player.country_code.isEmpty())
+        row->addWidget(new FlagLabel(player.country_code, m_flag_cache));
+    else
+        row->addWidget(blank(24, 16));
+
+    QString name = display_name(player);
+    if (partner)
+        name += QStringLiteral(" / ") + display_name(*partner);
+    if (m_match.retired_code == side)
+        name += QStringLiteral(" (Ret.)");
+    QLabel *name_label = _label(name, QStringLiteral("PlayerName"));
+    if (m_match.winner_code == side)
+        name_label->setProperty("winner", true);
+    else if (shows_losses(m_match))
+        name_label->setProperty("loser", true);
+    name_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(name_label);
+
+    const bool seeded = player.seed && *player.seed != 0;
+    QLabel *seed = _label(seeded ? QStringLiteral("(%1)").arg(*player.seed) : QString(),
+                          QStringLiteral("SeedLabel"));
+    seed->setFixedWidth(34);
+    seed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(seed);
+
+    if (m_watchlist) {
+        auto *star = new QPushButton;
+        star->setObjectName(QStringLiteral("FavoriteBtn"));
+        star->setFixedSize(20, 20);
+        star->setCursor(Qt::PointingHandCursor);
+        const bool watched = m_watchlist->contains(player.name);
+        star->setText(watched ? STAR_ON : STAR_OFF);
+        star->setToolTip(watched ? TIP_ON : TIP_OFF);
+        const QString full_name = player.name;
+        connect(star, &QPushButton::clicked, this, [this, star, full_name] { _toggle(star, full_name); });
+        row->addWidget(star);
+    } else {
+        row->addWidget(blank(20, 20));
+    }
+
+    row->addStretch();
+    row->addWidget(_score_box(side));
+    return row;
+}
+
+QWidget *MatchCard::_score_box(const QString &side)
+{
+    const bool home = side == HOME;
+    const bool live = m_match.status == MatchStatus::LIVE;
+    auto *box = new QWidget;
+    box->setFixedWidth(live ? LIVE_SCORE_WIDTH : SCORE_WIDTH);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addStretch();
+
+    const bool losses = shows_losses(m_match);
+    for (const SetScore &set : m_match.sets) {
+        const int mine = home ? set.home : set.away;
+        const int theirs = home ? set.away : set.home;
+        const bool won = mine > theirs;
+        QLabel *label = _label(QString::number(mine), QStringLiteral("SetScore"),
+                               {{"winner", won}, {"loser", !won && losses}});
+        label->setFixedWidth(20);
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+    }
+
+    if (!live)
+        return box;
+    const bool serving = m_match.current_server == side;
+    if (m_match.current_set_home) {
+        const std::optional<int> games = home ? m_match.current_set_home : m_match.current_set_away;
+        QLabel *label = _label(games ? QString::number(*games) : QString(),
+                               QStringLiteral("CurrentSetBox"), {{"serving", serving}});
+        label->setFixedSize(28, 20);
+        label->setAlignment(Qt::AlignCenter);
+        repolish(label);
+        layout->addWidget(label);
+    }
+    if (m_match.current_game_home || m_match.current_game_away) {
+        const std::optional<int> points = home ? m_match.current_game_home : m_match.current_game_away;
+        QLabel *label = _label(point_display(points, m_match.is_tiebreak), QStringLiteral("GamePointBox"),
+                               {{"serving", serving}});
+        label->setFixedSize(32, 20);
+        label->setAlignment(Qt::AlignCenter);
+        repolish(label);
+        layout->addWidget(label);
+    }
+    return box;
+}
+
+void MatchCard::_toggle(QPushButton *star, const QString &name)
+{
+    if (!m_watchlist)
+        return;
+    const bool watched = m_watchlist->contains(name);
+    if (watched)
+        m_watchlist->remove(name);
+    else
+        m_watchlist->add(name);
+    star->setText(watched ? STAR_OFF : STAR_ON);
+    star->setToolTip(watched ? TIP_OFF : TIP_ON);
+}
+
+void MatchCard::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (!m_category_color)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(*m_category_color, 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(1, 9), QPointF(1, height() - 9));
+}
+
+QString MatchCard::_format_time(const std::optional<QString> &iso_utc)
+{
+    const QString dash = QStringLiteral("–");
+    if (!iso_utc || iso_utc->trimmed().isEmpty())
+        return dash;
+    QString text = iso_utc->trimmed();
+    text.replace(QLatin1Char('Z'), QStringLiteral("+00:00"));
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return dash;
+    return parsed.toOffsetFromUtc(UTC_OFFSET_S).toString(QStringLiteral("HH:mm"));
+}
+
+// ---------------------------------------------------------------------------
+// Animated bits
+
+namespace match_card {
+
+void PausingWidget::set_animation(QAbstractAnimation *animation)
+{
+    m_animation = animation;
+    m_animation->start();
+    if (!isVisible())
+        m_animation->pause();
+}
+
+void PausingWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_animation && m_animation->state() == QAbstractAnimation::Paused)
+        m_animation->resume();
+}
+
+void PausingWidget::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_animation && m_animation->state() == QAbstractAnimation::Running)
+        m_animation->pause();
+}
+
+LiveDot::LiveDot(QWidget *parent)
+    : PausingWidget(parent)
+{
+    setFixedSize(8, 8);
+    auto *animation = new QPropertyAnimation(this, "dot_opacity", this);
+    animation->setStartValue(1.0);
+    animation->setEndValue(0.2);
+    animation->setDuration(900);
+    animation->setEasingCurve(QEasingCurve::InOutSine);
+    animation->setLoopCount(-1);
+    set_animation(animation);
+}
+
+void LiveDot::set_dot_opacity(qreal value)
+{
+    m_dot_opacity = value;
+    update();
+}
+
+void LiveDot::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor color(QStringLiteral("#E94560"));
+    color.setAlphaF(static_cast<float>(qBound(0.0, m_dot_opacity, 1.0)));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(0, 0, 8, 8);
+}
+
+BouncingBall::BouncingBall(QWidget *parent)
+    : PausingWidget(parent)
+{
+    setFixedSize(14, 16);
+    auto *group = new QSequentialAnimationGroup(this);
+    auto *down = new QPropertyAnimation(this, "ball_y", group);
+    down->setStartValue(0.0);
+    down->setEndValue(5.0);
+    down->setDuration(320);
+    down->setEasingCurve(QEasingCurve::InQuad);
+    auto *up = new QPropertyAnimation(this, "ball_y", group);
+    up->setStartValue(5.0);
+    up->setEndValue(0.0);
+    up->setDuration(320);
+    up->setEasingCurve(QEasingCurve::OutQuad);
+    group->addAnimation(down);
+    group->addAnimation(up);
+    group->setLoopCount(-1);
+    set_animation(group);
+}
+
+void BouncingBall::set_ball_y(qreal value)
+{
+    m_ball_y = value;
+    update();
+}
+
+void BouncingBall::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(QStringLiteral("#CCE03A")));
+    painter.drawEllipse(2, static_cast<int>(m_ball_y), 10, 10);
+}
+
+} // namespace match_card

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "api/models.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+#include <optional>
+
+class FlagCache;
+class QAbstractAnimation;
+class QHBoxLayout;
+class QPushButton;
+class WatchlistStore;
+
+// One match of the list: a header line (round, court, status badge) and one
+// row per side with server ball, flag, names, seed, watch star and scores.
+// Built once from its record and never updated; the list replaces it.
+// Colours and fonts come from the style sheet through the object names and
+// the dynamic properties set here.
+class MatchCard final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MatchCard)
+
+public:
+    // watchlist may be null (no stars); an empty category_color draws no stripe.
+    MatchCard(const Match &match, FlagCache &flag_cache, WatchlistStore *watchlist = nullptr,
+              const QString &category_color = {}, QWidget *parent = nullptr);
+
+    const Match &match() const { return m_match; }
+
+    // Time of day ("HH:MM") of a UTC ISO 8601 text at the fixed offset
+    // UTC-03:00; "–" for an empty, absent or unreadable text.
+    static QString _format_time(const std::optional<QString> &iso_utc);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void _build();
+    QWidget *_status_badge();
+    QHBoxLayout *_player_row(const Player &player, const std::optional<Player> &partner,
+                             const QString &side);
+    QWidget *_score_box(const QString &side);
+    void _toggle(QPushButton *star, const QString &name);
+
+    Match m_match;
+    FlagCache &m_flag_cache;
+    WatchlistStore *m_watchlist = nullptr;
+    std::optional<QColor> m_category_color;
+};
+
+namespace match_card {
+
+// Looping animations of the card that run only while their widget is shown.
+class PausingWidget : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PausingWidget)
+
+public:
+    using QWidget::QWidget;
+    ~PausingWidget() override = default;
+
+    QAbstractAnimation *animation() const { return m_animation; }
+
+protected:
+    // Starts the animation, paused until the widget is shown.
+    void set_animation(QAbstractAnimation *animation);
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QAbstractAnimation *m_animation = nullptr;
+};
+
+// The pulsing red dot of the live badge.
+class LiveDot final : public PausingWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(qreal dot_opacity READ dot_opacity WRITE set_dot_opacity)
+    Q_DISABLE_COPY_MOVE(LiveDot)
+
+public:
+    explicit LiveDot(QWidget *parent = nullptr);
+
+    qreal dot_opacity() const { return m_dot_opacity; }
+    void set_dot_opacity(qreal value);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal m_dot_opacity = 1.0;
+};
+
+// The bouncing ball beside the serving side.
+class BouncingBall final : public PausingWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(qreal ball_y READ ball_y WRITE set_ball_y)
+    Q_DISABLE_COPY_MOVE(BouncingBall)
+
+public:
+    explicit BouncingBall(QWidget *parent = nullptr);
+
+    qreal ball_y() const { return m_ball_y; }
+    void set_ball_y(qreal value);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal m_ball_y = 0.0;
+};
+
+} // namespace match_card

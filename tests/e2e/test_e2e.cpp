@@ -1,0 +1,224 @@
+// The real corvane binary against the demo server, the way a user would run
+// it: a temporary home with a watchlist and settings, a scripted day played in
+// lock-step with the app's refreshes, a restart in the middle of the day, and
+// SIGTERM at the end. Checks the files the user keeps.
+
+#include "api/http.h"
+#include "core/store_file.h"
+#include "temp_home.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+const QByteArray WATCHLIST = "[\n  \"Iga Swiatek\",\n  \"Jannik Sinner\"\n]";
+
+QByteArray settings_with_games()
+{
+    return "{\n"
+           "  \"notify_in_app\": true,\n"
+           "  \"notify_system\": false,\n"
+           "  \"theme\": \"dark\",\n"
+           "  \"notify_event_started\": true,\n"
+           "  \"notify_event_game\": true,\n"
+           "  \"notify_event_set\": true,\n"
+           "  \"notify_event_ended\": true,\n"
+           "  \"notify_event_postponed\": true,\n"
+           "  \"notify_event_resumed\": true,\n"
+           "  \"notify_event_deuce\": true,\n"
+           "  \"notify_event_break_point\": true,\n"
+           "  \"auto_hide_mode\": \"off\"\n"
+           "}";
+}
+
+ordered_json load_json(const QString &path)
+{
+    const QByteArray bytes = read_file(path);
+    return ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+}
+
+struct Event {
+    QString type;
+    QString player;
+    QString detail;
+};
+
+QList<Event> history_events(const TempHome &home)
+{
+    QList<Event> out;
+    const ordered_json doc = load_json(home.store_file(QStringLiteral("notification_history.json")));
+    if (!doc.is_array())
+        return out;
+    for (const auto &e : doc)
+        out.append({QString::fromStdString(e.value("event_type", "")), QString::fromStdString(e.value("player_name", "")),
+                    QString::fromStdString(e.value("detail", ""))});
+    return out;
+}
+
+QString describe(const QList<Event> &events)
+{
+    QStringList lines;
+    for (const Event &e : events)
+        lines << e.type + QLatin1Char('|') + e.player + QLatin1Char('|') + e.detail;
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestEndToEnd final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_base;
+    QProcess m_server;
+    HttpClient m_http{{}, 5.0};
+
+    ordered_json demo_state()
+    {
+        const HttpResult r = m_http.get(m_base + QStringLiteral("/demo/state"));
+        if (!r.ok())
+            return {};
+        return ordered_json::parse(r.body.toStdString(), nullptr, false);
+    }
+
+    void hold(bool on)
+    {
+        QVERIFY(m_http.get(m_base + QStringLiteral("/demo/hold"), {{QStringLiteral("on"), on ? QStringLiteral("1") : QStringLiteral("0")}}).ok());
+    }
+
+    int atp_requests()
+    {
+        const ordered_json s = demo_state();
+        return s.is_object() ? s.value("atp_requests", -1) : -1;
+    }
+
+    void start_app(QProcess &app, const TempHome &home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("APPDATA"), home.path() + QStringLiteral("/AppData"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("CORVANE_TIME_SCALE"), QStringLiteral("60"));
+        for (const char *name : {"CORVANE_ESPN_API_BASE", "CORVANE_365_API_BASE", "CORVANE_365_WEB_ORIGIN",
+                                 "CORVANE_FLAGS_BASE"})
+            env.insert(QString::fromLatin1(name), m_base);
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(QStringLiteral(CORVANE_APP_BINARY), {});
+        QVERIFY2(app.waitForStarted(5000), qPrintable(app.errorString()));
+    }
+
+    void stop_app(QProcess &app)
+    {
+        app.terminate(); // SIGTERM, as a desktop session ends programs
+        QVERIFY(app.waitForFinished(5000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+    }
+
+    // Waits until the app has asked for the scoreboard `count` more times.
+    void wait_for_refreshes(int count)
+    {
+        const int target = atp_requests() + count;
+        QTRY_VERIFY_WITH_TIMEOUT(atp_requests() >= target, 30000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        HttpClient::global_init();
+        m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        m_server.start(QStringLiteral(CORVANE_DEMO_SERVER_BINARY),
+                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--lockstep"),
+                        QStringLiteral("--today"), QDate::currentDate().toString(Qt::ISODate)});
+        QVERIFY(m_server.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.canReadLine(), 5000);
+        const QString line = QString::fromUtf8(m_server.readLine()).trimmed();
+        QVERIFY2(line.startsWith(QStringLiteral("listening on ")), qPrintable(line));
+        m_base = line.mid(13);
+    }
+
+    void cleanupTestCase()
+    {
+        m_http.close();
+        m_server.terminate();
+        m_server.waitForFinished(3000);
+    }
+
+    void a_day_with_a_restart_in_the_middle()
+    {
+        TempHome home;
+        home.write_store_file(QStringLiteral("watchlist.json"), WATCHLIST);
+        home.write_store_file(QStringLiteral("settings.json"), settings_with_games());
+
+        // First run: until both watched matches are well under way.
+        QProcess app;
+        start_app(app, home);
+        QTRY_VERIFY_WITH_TIMEOUT(demo_state().value("step", 0) >= 6, 60000);
+        hold(true);
+        wait_for_refreshes(1);
+        stop_app(app);
+
+        const QList<Event> first = history_events(home);
+        const QString first_text = describe(first);
+        QVERIFY2(first_text.contains(QStringLiteral("started|Jannik Sinner|Brisbane International")),
+                 qPrintable(first_text));
+        QVERIFY2(first_text.contains(QStringLiteral("started|Iga Swiatek|Brisbane International")),
+                 qPrintable(first_text));
+        const ordered_json started_file = load_json(home.store_file(QStringLiteral("notified_started.json")));
+        QVERIFY(started_file.is_object());
+        QVERIFY(started_file.contains("401901"));
+        QVERIFY(started_file.contains("401902"));
+
+        // Second run on the same home while the matches are still live: no
+        // second "started".
+        QProcess again;
+        start_app(again, home);
+        wait_for_refreshes(2);
+        QCOMPARE(describe(history_events(home)), describe(first));
+        hold(false);
+        QTRY_VERIFY_WITH_TIMEOUT(demo_state().value("done", false), 120000);
+        wait_for_refreshes(2);
+        stop_app(again);
+
+        // The last ten events of the day, newest first. The live service lists
+        // Swiatek's match with its sides reversed; the app shows it the
+        // scoreboard's way round.
+        const QStringList expected{
+            QStringLiteral("ended|Iga Swiatek|3–6 6–3 6–2"),
+            QStringLiteral("set|Iga Swiatek|Set 3: 6–2"),
+            QStringLiteral("game|Iga Swiatek|home:5–2"),
+            QStringLiteral("game|Iga Swiatek|home:4–2"),
+            QStringLiteral("game|Iga Swiatek|home:3–2"),
+            QStringLiteral("deuce|Iga Swiatek|3–6 6–3"),
+            QStringLiteral("ended|Jannik Sinner|6–4 7–6"),
+            QStringLiteral("set|Jannik Sinner|Set 2: 7–6"),
+            QStringLiteral("game|Iga Swiatek|away:2–2"),
+            QStringLiteral("game|Iga Swiatek|home:2–1"),
+        };
+        QCOMPARE(describe(history_events(home)), expected.join(QLatin1Char('\n')));
+
+        // Both watched matches ended while the engine watched them: forgotten.
+        QCOMPARE(read_file(home.store_file(QStringLiteral("notified_started.json"))), QByteArray("{}"));
+
+        // What the user set is untouched; the known players grew with the day.
+        QCOMPARE(home.read_store_file(QStringLiteral("watchlist.json")), WATCHLIST);
+        QCOMPARE(home.read_store_file(QStringLiteral("settings.json")), settings_with_games());
+        const ordered_json known = load_json(home.store_file(QStringLiteral("known_players.json")));
+        QVERIFY(known.is_object());
+        for (const char *name : {"Felix Auger-Aliassime", "Harri Heliovaara", "Erin Routliffe", "Mirra Andreeva"})
+            QVERIFY2(known.contains(name), name);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "test_e2e.moc"

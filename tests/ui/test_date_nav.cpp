@@ -1,0 +1,233 @@
+#include "ui/date_nav.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+QList<QPushButton *> chips(const DateNavBar &bar)
+{
+    return bar.findChildren<QPushButton *>(QStringLiteral("DateChip"));
+}
+
+QStringList selected_texts(const DateNavBar &bar)
+{
+    QStringList out;
+    for (const QPushButton *chip : chips(bar)) {
+        if (chip->property("selected").toBool())
+            out << chip->text();
+    }
+    return out;
+}
+
+QScrollBar *scroll(const DateNavBar &bar)
+{
+    return bar.findChild<QScrollArea *>(QStringLiteral("DateScrollArea"))->horizontalScrollBar();
+}
+
+QPushButton *chip_of(const DateNavBar &bar, const QDate &date)
+{
+    const QList<QPushButton *> all = chips(bar);
+    const qint64 i = bar.range_start()->daysTo(date);
+    return i >= 0 && i < all.size() ? all[i] : nullptr;
+}
+
+} // namespace
+
+class TestDateNav final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void construction()
+    {
+        const QDate today = QDate::currentDate();
+        DateNavBar bar(today);
+        QCOMPARE(bar.objectName(), QStringLiteral("DateNav"));
+        QCOMPARE(bar.height(), 44);
+        QVERIFY(bar.findChild<QWidget *>(QStringLiteral("DateInner")));
+        QCOMPARE(chips(bar).size(), 22);
+        QCOMPARE(bar.range_start(), today.addDays(-7));
+        QCOMPARE(bar.range_end(), today.addDays(14));
+        QCOMPARE(chips(bar).first()->text(), DateNavBar::chip_text(today.addDays(-7)));
+        QCOMPARE(chips(bar).last()->text(), DateNavBar::chip_text(today.addDays(14)));
+        QCOMPARE(chips(bar).first()->size(), QSize(58, 32));
+        QCOMPARE(selected_texts(bar), QStringList{DateNavBar::chip_text(today)});
+        const QList<QPushButton *> arrows = bar.findChildren<QPushButton *>(QStringLiteral("NavArrow"));
+        QCOMPARE(arrows.size(), 2);
+        QCOMPARE(arrows[0]->size(), QSize(28, 32));
+    }
+
+    void selected_outside_the_first_range()
+    {
+        const QDate far = QDate::currentDate().addDays(40);
+        DateNavBar bar(far);
+        QCOMPARE(bar.selected_date(), far);
+        QVERIFY(selected_texts(bar).isEmpty());
+    }
+
+    void chip_texts_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Monday 2 June") << QDate(2025, 6, 2) << QStringLiteral("Seg\n2 Jun");
+        QTest::newRow("Saturday with accent") << QDate(2026, 2, 28) << QStringLiteral("Sáb\n28 Fev");
+        QTest::newRow("Sunday 1 March") << QDate(2026, 3, 1) << QStringLiteral("Dom\n1 Mar");
+        QTest::newRow("leap day") << QDate(2028, 2, 29) << QStringLiteral("Ter\n29 Fev");
+        QTest::newRow("year's last day") << QDate(2026, 12, 31) << QStringLiteral("Qui\n31 Dez");
+        QTest::newRow("year's first day") << QDate(2027, 1, 1) << QStringLiteral("Sex\n1 Jan");
+        QTest::newRow("May") << QDate(2026, 5, 9) << QStringLiteral("Sáb\n9 Mai");
+    }
+    void chip_texts()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, text);
+        QCOMPARE(DateNavBar::chip_text(date), text);
+    }
+
+    void ranges_across_month_and_year_ends_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("year end") << QDate(2026, 12, 30) << QDate(2027, 1, 2)
+                                  << QStringList{QStringLiteral("Qua\n30 Dez"), QStringLiteral("Qui\n31 Dez"),
+                                                 QStringLiteral("Sex\n1 Jan"), QStringLiteral("Sáb\n2 Jan")};
+        QTest::newRow("February end") << QDate(2026, 2, 27) << QDate(2026, 3, 2)
+                                      << QStringList{QStringLiteral("Sex\n27 Fev"), QStringLiteral("Sáb\n28 Fev"),
+                                                     QStringLiteral("Dom\n1 Mar"), QStringLiteral("Seg\n2 Mar")};
+        QTest::newRow("one day") << QDate(2026, 7, 6) << QDate(2026, 7, 6)
+                                 << QStringList{QStringLiteral("Seg\n6 Jul")};
+    }
+    void ranges_across_month_and_year_ends()
+    {
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QFETCH(QStringList, texts);
+        DateNavBar bar(start);
+        bar.set_range(start, end);
+        QStringList got;
+        for (const QPushButton *chip : chips(bar))
+            got << chip->text();
+        QCOMPARE(got, texts);
+    }
+
+    void selecting()
+    {
+        const QDate today = QDate::currentDate();
+        DateNavBar bar(today);
+        QSignalSpy spy(&bar, &DateNavBar::date_selected);
+        QTest::mouseClick(chip_of(bar, today.addDays(2)), Qt::LeftButton);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.last().at(0).toDate(), today.addDays(2));
+        QCOMPARE(selected_texts(bar), QStringList{DateNavBar::chip_text(today.addDays(2))});
+        QVERIFY(!chip_of(bar, today)->property("selected").toBool());
+
+        // The selected chip again emits again.
+        QTest::mouseClick(chip_of(bar, today.addDays(2)), Qt::LeftButton);
+        QCOMPARE(spy.size(), 2);
+
+        // Outside the range: stored and emitted, nothing highlighted.
+        const int value = scroll(bar)->value();
+        bar.set_selected(today.addDays(100));
+        QCOMPARE(spy.size(), 3);
+        QCOMPARE(spy.last().at(0).toDate(), today.addDays(100));
+        QCOMPARE(bar.selected_date(), today.addDays(100));
+        QVERIFY(selected_texts(bar).isEmpty());
+        QCOMPARE(scroll(bar)->value(), value);
+    }
+
+    void set_range_clamps_silently_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("before the start") << 0 << 3 << 10 << 3;
+        QTest::newRow("after the end") << 12 << 3 << 10 << 10;
+        QTest::newRow("inside") << 5 << 3 << 10 << 5;
+    }
+    void set_range_clamps_silently()
+    {
+        QFETCH(int, selected);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(int, expected);
+        const QDate base(2026, 6, 1);
+        DateNavBar bar(base.addDays(selected));
+        QSignalSpy spy(&bar, &DateNavBar::date_selected);
+        bar.set_range(base.addDays(start), base.addDays(end));
+        QCOMPARE(spy.size(), 0);
+        QCOMPARE(bar.selected_date(), base.addDays(expected));
+        QCOMPARE(chips(bar).size(), end - start + 1);
+        QCOMPARE(selected_texts(bar), QStringList{DateNavBar::chip_text(base.addDays(expected))});
+    }
+
+    void centring_after_a_rebuild_data()
+    {
+        QTest::addColumn<int>("offset"); // selected day within the 30-day range
+        QTest::newRow("first chip clamps at 0") << 0;
+        QTest::newRow("middle chip centred") << 15;
+        QTest::newRow("last chip clamps at the maximum") << 29;
+    }
+    void centring_after_a_rebuild()
+    {
+        QFETCH(int, offset);
+        const QDate start(2026, 6, 1);
+        DateNavBar bar(start.addDays(offset));
+        bar.resize(400, 44);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        bar.set_range(start, start.addDays(29));
+        QScrollBar *bar_h = scroll(bar);
+        QTRY_VERIFY(bar_h->maximum() > 0);
+        QPushButton *chip = chip_of(bar, start.addDays(offset));
+        const QWidget *viewport = bar.findChild<QScrollArea *>()->viewport();
+        const int target = chip->x() - static_cast<int>(std::floor((viewport->width() - 58) / 2.0));
+        const int expected = std::clamp(target, 0, bar_h->maximum());
+        QTRY_COMPARE(bar_h->value(), expected);
+        if (offset == 0)
+            QCOMPARE(expected, 0);
+        if (offset == 29)
+            QCOMPARE(expected, bar_h->maximum());
+        if (offset == 15)
+            QVERIFY(expected > 0 && expected < bar_h->maximum());
+
+        // The same range again: no rebuild, no scroll.
+        QCoreApplication::processEvents();
+        QPushButton *before = chips(bar).first();
+        bar_h->setValue(10);
+        bar.set_range(start, start.addDays(29));
+        QCoreApplication::processEvents();
+        QCOMPARE(chips(bar).first(), before);
+        QCOMPARE(bar_h->value(), 10);
+    }
+
+    void arrows_scroll_by_62_px()
+    {
+        const QDate start(2026, 6, 1);
+        DateNavBar bar(start);
+        bar.resize(400, 44);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        bar.set_range(start, start.addDays(29));
+        QScrollBar *bar_h = scroll(bar);
+        QTRY_VERIFY(bar_h->maximum() > 0);
+        QTest::qWait(10);
+        QCOMPARE(bar_h->value(), 0);
+        const QList<QPushButton *> arrows = bar.findChildren<QPushButton *>(QStringLiteral("NavArrow"));
+        QTest::mouseClick(arrows[1], Qt::LeftButton);
+        QTest::mouseClick(arrows[1], Qt::LeftButton);
+        QCOMPARE(bar_h->value(), 124);
+        QTest::mouseClick(arrows[0], Qt::LeftButton);
+        QCOMPARE(bar_h->value(), 62);
+    }
+};
+
+QTEST_MAIN(TestDateNav)
+#include "test_date_nav.moc"
