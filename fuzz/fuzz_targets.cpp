@@ -2,6 +2,7 @@
 
 #include "api/espn.h"
 #include "api/scores365.h"
+#include "core/notification_history.h"
 #include "core/notifier.h"
 #include "core/settings.h"
 #include "core/store_file.h"
@@ -195,6 +196,31 @@ void notified_started(const QByteArray &data)
     check(again.ids() == expected, "notified_started", "the saved ids did not come back whole");
 }
 
+void notification_history(const QByteArray &data)
+{
+    const QString file = QStringLiteral("notification_history.json");
+    write_store_file(file, data);
+    const QDateTime now(QDate(2026, 7, 6), QTime(14, 0));
+    const auto clock = [now] { return now; };
+    QList<HistoryEntry> expected;
+    {
+        NotificationHistory history(clock);
+        (void)history.unread_count();
+        history.push({QStringLiteral("set"), QStringLiteral("Fuzz Player"), Match{}, QStringLiteral("6–4")});
+        expected = history.entries();
+        check(!expected.isEmpty() && expected.constFirst().player_name == QLatin1String("Fuzz Player"),
+              "notification_history", "a pushed entry is not the newest");
+    }
+    saved(file, "notification_history", false);
+    {
+        NotificationHistory again(clock);
+        check(again.entries() == expected, "notification_history", "the saved entries did not come back whole");
+        again.mark_all_read();
+    }
+    NotificationHistory read_back(clock);
+    check(read_back.unread_count() == 0, "notification_history", "entries marked read came back unread");
+}
+
 const std::vector<Target> &all_targets()
 {
     static const std::vector<Target> targets{
@@ -205,6 +231,7 @@ const std::vector<Target> &all_targets()
         {"watchlist_store", &watchlist_store},
         {"player_cache", &player_cache},
         {"notified_started", &notified_started},
+        {"notification_history", &notification_history},
     };
     return targets;
 }

@@ -32,6 +32,7 @@ void settings_store(const QByteArray &data);
 void watchlist_store(const QByteArray &data);
 void player_cache(const QByteArray &data);
 void notified_started(const QByteArray &data);
+void notification_history(const QByteArray &data);
 
 struct Target {
     const char *name;
