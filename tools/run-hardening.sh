@@ -42,14 +42,19 @@ step "building build-asan (ASan+UBSan, fuzzers) and build-tsan (TSan)"
 mkdir -p build-asan build-tsan
 configure build-asan -DCORVANE_SANITIZE=address,undefined -DCORVANE_FUZZ=ON || exit 1
 configure build-tsan -DCORVANE_SANITIZE=thread || exit 1
-cmake --build build-asan --parallel "$jobs" || exit 1
+build() { # <dir> <cmake --build args...>: quiet unless it fails
+    local dir=$1; shift
+    cmake --build "$dir" --parallel "$jobs" "$@" >"$dir.build.log" 2>&1 \
+        || { tail -60 "$dir.build.log"; echo "hardening: FAILED - build of $dir"; return 1; }
+}
+build build-asan || exit 1
 # The threaded parts: the refresh cycle, the HTTP client and, where it
 # exists, the flag download.
 tsan_tests=()
 for t in test_controller test_http test_flag_label; do
     ninja -C build-tsan -t query "$t" >/dev/null 2>&1 && tsan_tests+=("$t")
 done
-cmake --build build-tsan --parallel "$jobs" --target "${tsan_tests[@]}" || exit 1
+build build-tsan --target "${tsan_tests[@]}" || exit 1
 
 step "fuzzing each target for ${fuzz_seconds}s, all at once"
 fuzz_targets=$(sed -n '/^set(CORVANE_FUZZ_TARGETS/,/)/p' fuzz/CMakeLists.txt \
