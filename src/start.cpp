@@ -11,6 +11,7 @@
 #include "core/watchlist.h"
 #include "core/win_identity.h"
 #include "ui/styles.h"
+#include "ui/popup.h"
 #include "ui/tray.h"
 
 #include <chrono>
@@ -96,6 +97,9 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromLatin1(APP_NAME));
     quit_on_termination_signals(app);
+    // Quitting ends running transfers at once instead of after their
+    // time-outs; threads still waiting for them then finish promptly.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { HttpClient::abort_all(); });
 
     // 5, 6.
     const QIcon icon = app_icon();
@@ -116,24 +120,47 @@ int main(int argc, char *argv[])
     PlayerCache known_players;
     NotificationHistory history;
 
+    // 13. The popup connects itself to the controller's signals.
+    PopupWindow popup(controller, &watchlist, &known_players, &history, &settings, theme);
+    // 14.
+    TennisTrayIcon tray(popup);
+
     // 15.
     NotificationEngine engine(watchlist, settings);
 
-    // 16. Listeners of every announced list, in this order.
+    // 16. Listeners of every announced list, after the popup's own: the tray
+    // badge, then the engine.
+    QObject::connect(&controller, &MatchController::data_updated, &tray, [&tray](const MatchList &matches) {
+        int live = 0;
+        for (const Match &match : matches)
+            live += match.status == MatchStatus::LIVE ? 1 : 0;
+        tray.update_live_count(live);
+    });
     QObject::connect(&controller, &MatchController::data_updated, &engine, &NotificationEngine::process);
 
-    // 17. Every event is recorded, whatever the channels say.
+    // 17. Every event is recorded, whatever the channels say; a visible popup
+    // is told, and the tray shows a balloon when system notifications are on.
     QObject::connect(&engine, &NotificationEngine::event_fired, &app,
-                     [&history](const NotificationEvent &event) { history.push(event); });
+                     [&history, &popup, &settings, &tray](const NotificationEvent &event) {
+                         history.push(event);
+                         if (popup.isVisible())
+                             popup.on_notification(event);
+                         if (settings.notify_system())
+                             tray.show_toast(QString::fromLatin1(APP_NAME), compose_message(event));
+                     });
 
-    // 20, 21.
+    // 18. Entries left unread by an earlier run.
+    if (const int unread = history.unread_count(); unread > 0)
+        popup.update_notification_badge(unread);
+    // 19. Retried for a while when there is no notification area yet.
+    tray.show_when_available();
+    // 20. Shown collapsed at the top of the screen; starts the first fetch.
+    popup.show_at_startup();
+    // 21. Only restarts the timer: the first fetch is still running.
     controller.set_active(true);
 
     // 22. A quit from the tray menu (or a termination signal) ends the loop.
-    const int code = QApplication::exec();
-    // Transfers still running end at once instead of after their time-outs.
-    HttpClient::abort_all();
-    return code;
+    return QApplication::exec();
 }
 
 } // namespace start

@@ -1,12 +1,15 @@
 // corvane-fetch: asks the scoreboard of both tours for one day, against the
 // configured service hosts (CORVANE_ESPN_API_BASE, ...), and prints every
 // match as one JSON object per line, in the order the popup shows them.
+// When a match is live, its scoring comes from the live scoring service, as
+// in the application; --no-live leaves the scoreboard's scores.
 //
-//   corvane-fetch --date YYYY-MM-DD [--today YYYY-MM-DD]
+//   corvane-fetch --date YYYY-MM-DD [--today YYYY-MM-DD] [--no-live]
 
 #include "api/espn.h"
 #include "api/http.h"
 #include "api/models_json.h"
+#include "core/worker.h"
 
 #include <QDate>
 #include <QString>
@@ -21,9 +24,10 @@ namespace {
 struct Options {
     QDate date;
     std::optional<QDate> today; // the real local date when absent
+    bool live = true;
 };
 
-const char USAGE[] = "usage: corvane-fetch --date YYYY-MM-DD [--today YYYY-MM-DD]";
+const char USAGE[] = "usage: corvane-fetch --date YYYY-MM-DD [--today YYYY-MM-DD] [--no-live]";
 
 std::optional<QDate> iso_date(const QString &text)
 {
@@ -39,6 +43,10 @@ std::optional<Options> parse_arguments(const QStringList &arguments, QString &er
     Options options;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &name = arguments.at(i);
+        if (name == QLatin1String("--no-live")) {
+            options.live = false;
+            continue;
+        }
         if (name != QLatin1String("--date") && name != QLatin1String("--today")) {
             error = QStringLiteral("unknown argument: ") + name;
             return std::nullopt;
@@ -103,8 +111,8 @@ int main(int argc, char **argv)
     HttpClient::global_init();
     try {
         MatchList matches = fetch_scoreboard(*options);
-        // Further steps on the fetched list (such as live scoring) go here,
-        // between the fetch and the output.
+        if (options->live)
+            matches = live_enrichment::with_live_scoring(matches, nullptr, options->today.value_or(QDate()));
         print_matches(matches);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "corvane-fetch: %s\n", e.what());

@@ -3,10 +3,9 @@
 #include "api/endpoints.h"
 #include "api/http.h"
 
-#include <QRegularExpression>
-
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -124,10 +123,13 @@ std::optional<int> point_of(std::optional<double> value)
     return integer_part(*value);
 }
 
+// "S" followed by one or more ASCII digits.
 bool is_set_name(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^S[0-9]+$"));
-    return pattern.match(name).hasMatch();
+    if (name.size() < 2 || name.front() != QLatin1Char('S'))
+        return false;
+    return std::all_of(name.cbegin() + 1, name.cend(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 } // namespace
@@ -166,8 +168,11 @@ LiveScoring _parse_live_scoring(const json &game)
             if (name == QLatin1String("Game")) {
                 if (!is_true(stage, "isLive"))
                     continue;
-                live.current_game_home = point_of(number_member(stage, "homeCompetitorScore"));
-                live.current_game_away = point_of(number_member(stage, "awayCompetitorScore"));
+                static const json absent;
+                const json *home_points = member(stage, "homeCompetitorScore");
+                const json *away_points = member(stage, "awayCompetitorScore");
+                live.current_game_home = _to_point(home_points ? *home_points : absent);
+                live.current_game_away = _to_point(away_points ? *away_points : absent);
             } else if (is_set_name(name)) {
                 const std::optional<double> home_score = number_member(stage, "homeCompetitorScore");
                 if (!home_score || *home_score < 0)
@@ -201,17 +206,27 @@ LiveScoring _parse_live_scoring(const json &game)
 
 QString _last_name(const QString &name)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const qsizetype slash = name.indexOf(QLatin1Char('/'));
-    const QString first_side = (slash < 0 ? name : name.left(slash)).trimmed();
-    const QStringList words = first_side.split(blanks, Qt::SkipEmptyParts);
+    const QStringView first_side = QStringView(name).left(slash < 0 ? name.size() : slash);
+    // Words are the runs between blanks.
+    QList<QStringView> words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= first_side.size(); ++i) {
+        const bool blank = i == first_side.size() || first_side.at(i).isSpace();
+        if (blank && start >= 0) {
+            words.append(first_side.mid(start, i - start));
+            start = -1;
+        } else if (!blank && start < 0) {
+            start = i;
+        }
+    }
     if (words.isEmpty())
         return name.toLower();
-    const QString &last = words.constLast();
+    const QStringView last = words.constLast();
     // "Last F." names the family first; an initial has at most 3 characters.
     if (last.endsWith(QLatin1Char('.')) && last.toUcs4().size() <= 3)
-        return words.constFirst().toLower();
-    return last.toLower();
+        return words.constFirst().toString().toLower();
+    return last.toString().toLower();
 }
 
 } // namespace scores365
@@ -250,7 +265,7 @@ LiveSnapshot parse_live_games(const QByteArray &body)
 // ---------------------------------------------------------------------------
 // Request
 
-QList<QPair<QByteArray, QByteArray>> scores365_headers()
+HttpHeaders scores365_headers()
 {
     const QByteArray origin = scores365_web_origin().toUtf8();
     return {
@@ -263,7 +278,7 @@ QList<QPair<QByteArray, QByteArray>> scores365_headers()
     };
 }
 
-QList<QPair<QString, QString>> scores365_query(const QDate &today)
+HttpQuery scores365_query(const QDate &today)
 {
     const QString date = today.toString(QStringLiteral("dd/MM/yyyy"));
     return {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/http.h"
 #include "api/models.h"
 
 #include <QByteArray>
@@ -12,8 +13,6 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
-
-class HttpClient;
 
 // The whole scoring state of one game in progress, as the live scoring
 // service gives it. "home" and "away" are that service's sides, which may be
@@ -78,9 +77,9 @@ private:
 // Request settings of the live scoring service.
 inline constexpr double SCORES365_TIMEOUT_S = 10.0;
 // User-Agent, Accept, Origin and Referer.
-QList<QPair<QByteArray, QByteArray>> scores365_headers();
+HttpHeaders scores365_headers();
 // appTypeId, langId, userCountryId, sports, startDate, endDate, in this order.
-QList<QPair<QString, QString>> scores365_query(const QDate &today);
+HttpQuery scores365_query(const QDate &today);
 
 // The snapshot of today's games in progress; empty on any failure. Without a
 // client it makes (and closes) its own; a lent client is left open. An

@@ -93,7 +93,8 @@ void MatchController::_refresh()
     auto *worker = new FetchWorker(m_client, date, this);
     connect(worker, &FetchWorker::result_ready, this,
             [this, date](const MatchList &matches) { _on_done(date, matches); }, Qt::QueuedConnection);
-    connect(worker, &FetchWorker::fetch_error, this, &MatchController::_on_error, Qt::QueuedConnection);
+    connect(worker, &FetchWorker::fetch_error, this,
+            [this, date](const QString &text) { _on_error(date, text); }, Qt::QueuedConnection);
     const quint64 generation = ++m_generation;
     connect(worker, &QThread::finished, this, [this, generation] { _on_worker_finished(generation); },
             Qt::QueuedConnection);
@@ -114,10 +115,13 @@ void MatchController::_on_done(const QDate &date, const MatchList &matches)
         emit data_updated(matches);
 }
 
-void MatchController::_on_error(const QString &text)
+void MatchController::_on_error(const QDate &date, const QString &text)
 {
     emit loading_state(false);
-    emit error_occurred(text);
+    // The failure of a day no longer shown is not this day's; the selected
+    // day is fetched next and reports its own outcome.
+    if (date == m_selected_date)
+        emit error_occurred(text);
 }
 
 void MatchController::_on_worker_finished(quint64 generation)

@@ -15,8 +15,9 @@ class FetchWorker;
 // and at most one background fetch.
 //
 // A list that arrives for a day that is no longer selected is cached but not
-// announced, and the selected day is fetched as soon as that fetch ends, so
-// every announced list is the selected day's.
+// announced (nor is a failure of such a fetch), and the selected day is
+// fetched as soon as that fetch ends, so every announced list and error is
+// the selected day's.
 class MatchController final : public QObject
 {
     Q_OBJECT
@@ -57,7 +58,7 @@ signals:
 private:
     void _refresh();
     void _on_done(const QDate &date, const MatchList &matches);
-    void _on_error(const QString &text);
+    void _on_error(const QDate &date, const QString &text);
     void _on_worker_finished(quint64 generation);
 
     TennisAPIClient &m_client;

@@ -5,6 +5,7 @@
 #include "core/cache.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <utility>
 
@@ -35,6 +36,47 @@ LiveScoring reversed(const LiveScoring &live)
         out.server = QStringLiteral("home");
     std::swap(out.home_last_name, out.away_last_name);
     return out;
+}
+
+// The snapshot entry keyed by one home-side and one away-side key (any of
+// their variants), in either order.
+using SideKeys = std::array<std::optional<QString>, 2>; // a player and a partner
+
+const LiveScoring *find_own_game(const LiveSnapshot &snapshot, const SideKeys &home_keys, const SideKeys &away_keys)
+{
+    for (const auto &home : home_keys) {
+        if (!home)
+            continue;
+        for (const auto &away : away_keys) {
+            if (!away)
+                continue;
+            for (const QString &h : _name_variants(*home)) {
+                for (const QString &a : _name_variants(*away)) {
+                    if (h.isEmpty() || a.isEmpty())
+                        continue;
+                    if (const LiveScoring *live = snapshot.find(LiveKey(h, a)))
+                        return live;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The first key, and within it the first variant, that the index knows.
+const LiveScoring *find_by_name(const NameIndex &index, const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        for (const QString &variant : _name_variants(key)) {
+            // An empty key names nobody.
+            if (variant.isEmpty())
+                continue;
+            const auto it = index.constFind(variant);
+            if (it != index.constEnd())
+                return &*it;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -92,24 +134,18 @@ MatchList enrich_live_matches(const MatchList &matches, const LiveSnapshot &snap
             home_partner_key = _espn_family_name(*match.home_partner);
             keys.append(*home_partner_key);
         }
-        if (match.away_partner)
-            keys.append(_espn_family_name(*match.away_partner));
-
-        const LiveScoring *hit = nullptr;
-        for (const QString &key : std::as_const(keys)) {
-            for (const QString &variant : _name_variants(key)) {
-                // An empty key names nobody.
-                if (variant.isEmpty())
-                    continue;
-                const auto it = index.constFind(variant);
-                if (it != index.constEnd()) {
-                    hit = &*it;
-                    break;
-                }
-            }
-            if (hit)
-                break;
+        std::optional<QString> away_partner_key;
+        if (match.away_partner) {
+            away_partner_key = _espn_family_name(*match.away_partner);
+            keys.append(*away_partner_key);
         }
+
+        // The game whose two keys are this match's own sides comes first:
+        // two matches in progress may share a family name, and one name
+        // alone would hand this match the other one's score.
+        const LiveScoring *hit = find_own_game(snapshot, {home_key, home_partner_key}, {away_key, away_partner_key});
+        if (!hit)
+            hit = find_by_name(index, keys);
         if (!hit) {
             out.append(match);
             continue;
@@ -138,9 +174,16 @@ MatchList enrich_live_matches(const MatchList &matches, const LiveSnapshot &snap
     return out;
 }
 
-MatchList _enrich_live_from_365(const MatchList &matches, HttpClient *client)
+MatchList _enrich_live_from_365(const MatchList &matches, HttpClient *client, const QDate &today)
 {
-    return enrich_live_matches(matches, fetch_live_match_states(client));
+    return enrich_live_matches(matches, fetch_live_match_states(client, today));
+}
+
+MatchList with_live_scoring(const MatchList &matches, HttpClient *client, const QDate &today)
+{
+    if (!std::any_of(matches.cbegin(), matches.cend(), is_live))
+        return matches;
+    return _enrich_live_from_365(matches, client, today);
 }
 
 } // namespace live_enrichment
@@ -164,9 +207,7 @@ void FetchWorker::abort()
 void FetchWorker::run()
 {
     try {
-        MatchList matches = m_client.get_matches(m_date);
-        if (std::any_of(matches.cbegin(), matches.cend(), live_enrichment::is_live))
-            matches = live_enrichment::_enrich_live_from_365(matches, &m_live_client);
+        const MatchList matches = live_enrichment::with_live_scoring(m_client.get_matches(m_date), &m_live_client);
         m_live_client.close();
         emit result_ready(matches);
     } catch (const std::exception &e) {

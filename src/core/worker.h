@@ -32,9 +32,16 @@ NameIndex _build_name_index(const LiveSnapshot &snapshot);
 
 // The list with the scoring of each live match that the snapshot knows
 // replaced; an empty snapshot gives the very same list. The input is not changed.
+// A match is found first by the game keyed by its own two sides, then by the
+// first of its family names (home, away, home partner, away partner) that
+// the index knows.
 MatchList enrich_live_matches(const MatchList &matches, const LiveSnapshot &snapshot);
 // Fetches today's snapshot (through client when one is lent) and enriches.
-MatchList _enrich_live_from_365(const MatchList &matches, HttpClient *client = nullptr);
+// An invalid today means the local date of today.
+MatchList _enrich_live_from_365(const MatchList &matches, HttpClient *client = nullptr, const QDate &today = {});
+// The step after the scoreboard, shared by the fetch worker and the tools:
+// the live scoring service is asked only when some match is live.
+MatchList with_live_scoring(const MatchList &matches, HttpClient *client = nullptr, const QDate &today = {});
 
 } // namespace live_enrichment
 

@@ -1,5 +1,12 @@
 #include "ui/tray.h"
 
+#include "branding.h"
+#include "core/controller.h"
+#include "ui/popup.h"
+
+#include <QApplication>
+#include <QMenu>
+
 #include <QColor>
 #include <QFont>
 #include <QPainter>
@@ -69,4 +76,89 @@ QIcon app_icon()
 QIcon tray_icon(int live_count)
 {
     return QIcon(QPixmap::fromImage(tray_image(live_count)));
+}
+
+TennisTrayIcon::TennisTrayIcon(PopupWindow &popup, QObject *parent)
+    : QSystemTrayIcon(parent)
+    , m_popup(popup)
+    , m_menu(std::make_unique<QMenu>())
+    , m_tray_available(&QSystemTrayIcon::isSystemTrayAvailable)
+{
+    setIcon(tray_icon(0));
+    setToolTip(QString::fromLatin1(APP_NAME));
+
+    m_menu->addAction(QStringLiteral("Abrir"), this, &TennisTrayIcon::toggle_popup);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Atualizar agora"), this, [this] { m_popup.controller().refresh_now(); });
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Fechar"), this, [] { QCoreApplication::quit(); });
+    setContextMenu(m_menu.get());
+
+    connect(this, &QSystemTrayIcon::activated, this, &TennisTrayIcon::_on_activated);
+
+    m_retry.setInterval(RETRY_INTERVAL_MS);
+    connect(&m_retry, &QTimer::timeout, this, &TennisTrayIcon::_retry_show);
+}
+
+TennisTrayIcon::~TennisTrayIcon()
+{
+    setContextMenu(nullptr);
+}
+
+void TennisTrayIcon::update_live_count(int count)
+{
+    setIcon(tray_icon(count));
+}
+
+void TennisTrayIcon::show_toast(const QString &title, const QString &message)
+{
+    showMessage(title, message, QSystemTrayIcon::Information, 5000);
+}
+
+void TennisTrayIcon::toggle_popup()
+{
+    if (m_popup.isVisible()) {
+        m_popup.hide_popup();
+        return;
+    }
+    // On Windows the click on this icon first deactivates the popup, which
+    // hides it; that click then must not bring it back.
+    if (m_popup.hidden_by_deactivation_within(m_grace_ms))
+        return;
+    m_popup.show_near(geometry());
+}
+
+void TennisTrayIcon::_on_activated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+        toggle_popup();
+}
+
+void TennisTrayIcon::set_retry(int interval_ms, int attempts)
+{
+    m_retry.setInterval(interval_ms);
+    m_retry_attempts = attempts;
+}
+
+void TennisTrayIcon::show_when_available()
+{
+    if (m_tray_available()) {
+        m_retry.stop();
+        show();
+        return;
+    }
+    m_attempts_left = m_retry_attempts;
+    if (m_attempts_left > 0)
+        m_retry.start();
+}
+
+void TennisTrayIcon::_retry_show()
+{
+    if (m_tray_available()) {
+        m_retry.stop();
+        show();
+        return;
+    }
+    if (--m_attempts_left <= 0)
+        m_retry.stop();
 }

@@ -2,6 +2,11 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 // The tennis ball of the tray and of the windows, painted at run time on a
 // transparent 32 x 32 canvas. For a live count above 0 a red badge shows the
@@ -11,3 +16,55 @@ QImage tray_image(int live_count);
 QIcon app_icon();
 // The tray icon for a live count: app_icon()'s picture when the count is 0.
 QIcon tray_icon(int live_count);
+
+class PopupWindow;
+class QMenu;
+
+// The application's presence in the notification area: the ball with the
+// live count, a click that opens or hides the popup, a small menu and the
+// balloons of notification events.
+class TennisTrayIcon final : public QSystemTrayIcon
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TennisTrayIcon)
+
+public:
+    // A toggle this soon after the popup hid itself on losing activation
+    // counts as "the popup was visible": the click that deactivated it was
+    // the click on this icon.
+    static constexpr int TOGGLE_GRACE_MS = 300;
+    // Without a notification area at start-up the icon keeps looking for one.
+    static constexpr int RETRY_INTERVAL_MS = 2000;
+    static constexpr int RETRY_ATTEMPTS = 30;
+
+    explicit TennisTrayIcon(PopupWindow &popup, QObject *parent = nullptr);
+    ~TennisTrayIcon() override;
+
+    void update_live_count(int count);
+    void show_toast(const QString &title, const QString &message);
+    // Opens the popup when it is hidden, hides it when it is visible.
+    void toggle_popup();
+
+    // Shows the icon now when a notification area exists, else retries every
+    // interval for the given number of attempts.
+    void show_when_available();
+    bool is_waiting_for_tray() const { return m_retry.isActive(); }
+
+    // Seams for tests.
+    void set_tray_check(std::function<bool()> available) { m_tray_available = std::move(available); }
+    void set_retry(int interval_ms, int attempts);
+    void set_toggle_grace_ms(int ms) { m_grace_ms = ms; }
+    QMenu *menu() const { return m_menu.get(); }
+
+private:
+    void _on_activated(QSystemTrayIcon::ActivationReason reason);
+    void _retry_show();
+
+    PopupWindow &m_popup;
+    std::unique_ptr<QMenu> m_menu;
+    QTimer m_retry;
+    int m_attempts_left = 0;
+    int m_retry_attempts = RETRY_ATTEMPTS;
+    int m_grace_ms = TOGGLE_GRACE_MS;
+    std::function<bool()> m_tray_available;
+};

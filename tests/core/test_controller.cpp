@@ -1,16 +1,21 @@
 #include "core/controller.h"
 
+#include "api/espn.h"
 #include "api/http.h"
 #include "core/worker.h"
 
 #include "local_server.h"
 #include "temp_home.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -43,6 +48,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_asked.append(for_date);
+            m_threads.append(QThread::currentThread());
         }
         if (hold)
             m_gate.acquire();
@@ -64,10 +70,16 @@ public:
         std::lock_guard lock(m_mutex);
         return m_asked;
     }
+    QList<QThread *> threads()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_threads;
+    }
 
 private:
     std::mutex m_mutex;
     QList<QDate> m_asked;
+    QList<QThread *> m_threads;
     QSemaphore m_gate;
     std::atomic_bool m_aborted{false};
 };
@@ -187,6 +199,7 @@ private slots:
         QVERIFY(data.wait());
         QCOMPARE(announced(data, 0).size(), 1);
         QCOMPARE(announced(data, 0).at(0).id, 7);
+        QVERIFY(client.threads().at(0) != QThread::currentThread());
         QTest::qWait(50);
         QCOMPARE(client.asked().size(), 1);
         QCOMPARE(data.size(), 1);
@@ -400,7 +413,7 @@ private slots:
         QCOMPARE(data.size(), 1);
     }
 
-    void failure_for_a_day_no_longer_selected_fetches_the_selected_day()
+    void failure_for_a_day_no_longer_selected_is_not_announced()
     {
         ScriptedClient client;
         client.hold = true;
@@ -418,37 +431,110 @@ private slots:
         client.hold = false;
         client.release();
         QVERIFY(data.wait());
-        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.size(), 0);
         QCOMPARE(client.asked().size(), 2);
         QCOMPARE(client.asked().at(1), QDate::currentDate().addDays(-1));
     }
 
+    void whole_road_over_http()
+    {
+        const QString dir = fixtures_dir();
+        if (dir.isEmpty())
+            QSKIP("captured answers not found");
+        const QByteArray wta =
+            read_file(dir + QStringLiteral("/espn/wta-scoreboard-2026-10-19-fieldtrimmed-in-progress-possession.json"));
+        QVERIFY(!wta.isEmpty());
+        LocalServer server;
+        server.serve("/apis/site/v2/sports/tennis/atp/scoreboard", R"({"events":[]})");
+        // This capture lost the groupings' slugs; give them back from the display names.
+        nlohmann::json board = nlohmann::json::parse(wta.toStdString());
+        for (auto &event : board["events"]) {
+            for (auto &grouping : event["groupings"]) {
+                const bool doubles = grouping["grouping"].value("displayName", "").find("Doubles") != std::string::npos;
+                grouping["grouping"]["slug"] = doubles ? "womens-doubles" : "womens-singles";
+            }
+        }
+        server.serve("/apis/site/v2/sports/tennis/wta/scoreboard", board.dump());
+        // The live service lists the match the other way round.
+        nlohmann::json live_game = {
+            {"statusGroup", 3},
+            {"homeCompetitor", {{"name", "M. Stoiana"}, {"inPossession", true}}},
+            {"awayCompetitor", {{"name", "Oliynykova O."}}},
+            {"stages",
+             {{{"shortName", "S1"}, {"homeCompetitorScore", 4.0}, {"awayCompetitorScore", 6.0}, {"isEnded", true}},
+              {{"shortName", "S2"}, {"homeCompetitorScore", 3.0}, {"awayCompetitorScore", 1.0}, {"isLive", true}},
+              {{"shortName", "Game"}, {"homeCompetitorScore", 40.0}, {"awayCompetitorScore", 30.0}, {"isLive", true}}}}};
+        nlohmann::json live_answer = nlohmann::json::object();
+        live_answer["games"] = nlohmann::json::array({live_game});
+        server.serve("/web/games/", live_answer.dump());
+        server.start();
+        qputenv("CORVANE_ESPN_API_BASE", server.base_url().toUtf8());
+        qputenv("CORVANE_365_API_BASE", server.base_url().toUtf8());
+
+        ESPNClient client;
+        client.set_today_provider([] { return QDate(2026, 10, 20); });
+        MatchController controller(client);
+        QThread *delivered_on = nullptr;
+        MatchList got;
+        connect(&controller, &MatchController::data_updated, this, [&](const MatchList &matches) {
+            delivered_on = QThread::currentThread();
+            got = matches;
+        });
+        controller.set_date(QDate(2026, 10, 20));
+        QVERIFY(controller.is_fetching());
+        QTRY_VERIFY(delivered_on);
+        QCOMPARE(delivered_on, QThread::currentThread());
+        QCOMPARE(server.request_count(), 3);
+
+        const auto live = std::find_if(got.cbegin(), got.cend(), [](const Match &m) { return m.status == MatchStatus::LIVE; });
+        QVERIFY(live != got.cend());
+        QCOMPARE(live->home_player.short_name, QStringLiteral("O. Oliynykova"));
+        // Scoring from the live service, turned to the scoreboard's sides.
+        QCOMPARE(live->sets, (QList<SetScore>{SetScore{6, 4, {}, {}}}));
+        QCOMPARE(live->current_set_home, 1);
+        QCOMPARE(live->current_set_away, 3);
+        QCOMPARE(live->current_game_home, 30);
+        QCOMPARE(live->current_game_away, 40);
+        QCOMPARE(live->current_server, QStringLiteral("away"));
+        QCOMPARE(controller.refresh_timer().interval(), 15000);
+
+        qputenv("CORVANE_365_API_BASE", m_live.base_url().toUtf8());
+        qunsetenv("CORVANE_ESPN_API_BASE");
+    }
+
     void quitting_during_a_stalled_fetch_data()
     {
+        QTest::addColumn<bool>("espn");
         QTest::addColumn<QByteArray>("scoreboard");
         QTest::addColumn<QByteArray>("live_path");
-        QTest::newRow("scoreboard stalls") << QByteArray("/stall") << QByteArray("/web/games/");
-        QTest::newRow("live scoring stalls") << QByteArray("/live-list") << QByteArray("/stall-live");
+        QTest::newRow("scoreboard client stalls") << true << QByteArray() << QByteArray("/web/games/");
+        QTest::newRow("scoreboard stalls") << false << QByteArray("/stall") << QByteArray("/web/games/");
+        QTest::newRow("live scoring stalls") << false << QByteArray("/live-list") << QByteArray("/stall-live");
     }
     void quitting_during_a_stalled_fetch()
     {
+        QFETCH(bool, espn);
         QFETCH(QByteArray, scoreboard);
         QFETCH(QByteArray, live_path);
         LocalServer server;
-        server.server().Get("/stall", [&server](const httplib::Request &, httplib::Response &res) {
+        auto stall = [&server](const httplib::Request &, httplib::Response &res) {
             server.stall_point();
             res.set_content("1 finished\n", "text/plain");
-        });
-        server.server().Get("/stall-live/web/games/", [&server](const httplib::Request &, httplib::Response &res) {
-            server.stall_point();
-            res.set_content(R"({"games":[]})", "application/json");
-        });
+        };
+        server.server().Get("/stall", stall);
+        server.server().Get("/stall-espn/apis/site/v2/sports/tennis/atp/scoreboard", stall);
+        server.server().Get("/stall-live/web/games/", stall);
         server.serve("/live-list", "1 inprogress\n", 200, "text/plain");
         server.start();
         qputenv("CORVANE_365_API_BASE", (server.base_url() + QString::fromLatin1(live_path)).toUtf8());
+        qputenv("CORVANE_ESPN_API_BASE", (server.base_url() + QStringLiteral("/stall-espn")).toUtf8());
 
-        HttpScoreboard client(server.base_url() + QString::fromLatin1(scoreboard));
-        auto controller = std::make_unique<MatchController>(client);
+        std::unique_ptr<TennisAPIClient> client;
+        if (espn)
+            client = std::make_unique<ESPNClient>();
+        else
+            client = std::make_unique<HttpScoreboard>(server.base_url() + QString::fromLatin1(scoreboard));
+        auto controller = std::make_unique<MatchController>(*client);
         controller->set_active(true);
         QTRY_COMPARE(server.request_count(), live_path == "/stall-live" ? 2 : 1);
         QTest::qWait(50);
@@ -459,6 +545,7 @@ private slots:
         controller.reset();
         QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
         qputenv("CORVANE_365_API_BASE", m_live.base_url().toUtf8());
+        qunsetenv("CORVANE_ESPN_API_BASE");
     }
 
 private:

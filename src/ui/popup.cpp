@@ -1,0 +1,1201 @@
+#include "ui/popup.h"
+
+#include "branding.h"
+#include "core/controller.h"
+#include "core/notification_history.h"
+#include "core/notifier.h"
+#include "core/settings.h"
+#include "core/watchlist.h"
+#include "ui/category_colors.h"
+#include "ui/court_bar.h"
+#include "ui/date_nav.h"
+#include "ui/icons.h"
+#include "ui/match_card.h"
+#include "ui/popup_standins.h"
+#include "ui/styles.h"
+#include "ui/tabs.h"
+#include "ui/tournament_bar.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace popup_geometry;
+
+namespace {
+
+constexpr int HEADER_HEIGHT = 46;
+constexpr int SLIDE_IN_MS = 260;
+constexpr int SLIDE_OUT_MS = 200;
+constexpr int PULSE_MS = 900;
+constexpr int SPIN_MS = 900;
+constexpr int ERROR_MAX_CHARS = 60;
+
+const QString ACCENT = QStringLiteral("#E94560");
+const QString DEFAULT_TINT = QStringLiteral("#8892A4");
+
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// PulsingDot
+
+PulsingDot::PulsingDot(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedSize(8, 8);
+    m_animation = new QPropertyAnimation(this, "dot_opacity", this);
+    m_animation->setStartValue(1.0);
+    m_animation->setEndValue(0.2);
+    m_animation->setDuration(PULSE_MS);
+    m_animation->setEasingCurve(QEasingCurve::InOutSine);
+    m_animation->setLoopCount(-1);
+}
+
+void PulsingDot::set_dot_opacity(double value)
+{
+    m_opacity = value;
+    update();
+}
+
+void PulsingDot::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor color(ACCENT);
+    color.setAlphaF(static_cast<float>(m_opacity));
+    painter.setBrush(color);
+    painter.drawEllipse(rect());
+}
+
+void PulsingDot::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_animation->state() == QAbstractAnimation::Paused)
+        m_animation->resume();
+    else if (m_animation->state() == QAbstractAnimation::Stopped)
+        m_animation->start();
+}
+
+void PulsingDot::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_animation->state() == QAbstractAnimation::Running)
+        m_animation->pause();
+}
+
+// ---------------------------------------------------------------------------
+// SpinnerWidget
+
+SpinnerWidget::SpinnerWidget(int side, const QString &color, QWidget *parent)
+    : QWidget(parent)
+    , m_color(color)
+{
+    setFixedSize(side, side);
+    m_animation = new QPropertyAnimation(this, "spin_angle", this);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(360.0);
+    m_animation->setDuration(SPIN_MS);
+    m_animation->setLoopCount(-1);
+}
+
+void SpinnerWidget::set_spin_angle(double value)
+{
+    m_angle = value;
+    update();
+}
+
+void SpinnerWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen{QColor(m_color)};
+    pen.setWidth(3);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const int start = static_cast<int>(90.0 - m_angle) * 16;
+    painter.drawArc(rect().adjusted(5, 5, -5, -5), start, -270 * 16);
+}
+
+void SpinnerWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_animation->state() == QAbstractAnimation::Paused)
+        m_animation->resume();
+    else if (m_animation->state() == QAbstractAnimation::Stopped)
+        m_animation->start();
+}
+
+void SpinnerWidget::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_animation->state() == QAbstractAnimation::Running)
+        m_animation->pause();
+}
+
+// ---------------------------------------------------------------------------
+// PopupWindow: construction
+
+PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist, PlayerCache *player_cache,
+                         NotificationHistory *notification_history, SettingsStore *settings,
+                         const QString &initial_theme, QWidget *parent)
+    : QWidget(parent)
+    , _controller(controller)
+    , _watchlist(watchlist)
+    , _player_cache(player_cache)
+    , _notification_history(notification_history)
+    , _settings(settings)
+    , _theme(initial_theme)
+    , _auto_hide_mode(settings ? settings->auto_hide_mode() : QStringLiteral("off"))
+{
+    setObjectName(QStringLiteral("PopupWindow"));
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedWidth(WINDOW_WIDTH);
+
+    _auto_hide_timer = new QTimer(this);
+    _auto_hide_timer->setSingleShot(true);
+    connect(_auto_hide_timer, &QTimer::timeout, this, &PopupWindow::_retract_auto_hide);
+
+    _build_ui();
+    _apply_theme_ui(_theme);
+
+    connect(&_controller, &MatchController::data_updated, this, &PopupWindow::_on_data);
+    connect(&_controller, &MatchController::loading_state, this, &PopupWindow::_on_loading);
+    connect(&_controller, &MatchController::error_occurred, this, &PopupWindow::_on_error);
+}
+
+PopupWindow::~PopupWindow() = default;
+
+QPushButton *PopupWindow::_icon_btn(const QString &alias, const QString &tooltip, const QString &object_name)
+{
+    auto *button = new QPushButton(_header);
+    button->setObjectName(object_name);
+    button->setToolTip(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(icon(alias));
+    button->setIconSize(icon_size(15));
+    return button;
+}
+
+void PopupWindow::_build_ui()
+{
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(SHADOW, SHADOW, SHADOW, SHADOW);
+    m_root->setSpacing(0);
+
+    _header = new QWidget(this);
+    _header->setObjectName(QStringLiteral("Header"));
+    _header->setCursor(Qt::SizeAllCursor);
+    _header->setFixedHeight(HEADER_HEIGHT);
+    auto *header_layout = new QHBoxLayout(_header);
+    header_layout->setContentsMargins(14, 10, 8, 10);
+    header_layout->setSpacing(6);
+
+    _live_dot = new PulsingDot(_header);
+    _live_dot->hide();
+    header_layout->addWidget(_live_dot);
+
+    auto *title = new QLabel(QString::fromLatin1(APP_NAME), _header);
+    title->setObjectName(QStringLiteral("TitleLabel"));
+    header_layout->addWidget(title);
+    header_layout->addStretch();
+
+    _spinner = new QLabel(QString(), _header);
+    _spinner->setObjectName(QStringLiteral("Spinner"));
+    header_layout->addWidget(_spinner);
+
+    _today_btn = new QPushButton(QString(), _header);
+    _today_btn->setObjectName(QStringLiteral("TodayBtn"));
+    _today_btn->setToolTip(QStringLiteral("Ir para hoje"));
+    _today_btn->setCursor(Qt::PointingHandCursor);
+    connect(_today_btn, &QPushButton::clicked, this, &PopupWindow::_go_to_today);
+    header_layout->addWidget(_today_btn);
+
+    if (_watchlist) {
+        _watchlist_btn = _icon_btn(QStringLiteral("star"), QStringLiteral("Jogadores favoritos"));
+        connect(_watchlist_btn, &QPushButton::clicked, this, &PopupWindow::_toggle_watchlist_panel);
+        header_layout->addWidget(_watchlist_btn);
+    }
+    _history_btn = _icon_btn(QStringLiteral("bell"), QStringLiteral("Histórico de notificações"));
+    connect(_history_btn, &QPushButton::clicked, this, &PopupWindow::_toggle_history_panel);
+    header_layout->addWidget(_history_btn);
+    _settings_btn = _icon_btn(QStringLiteral("settings"), QStringLiteral("Configurações"));
+    connect(_settings_btn, &QPushButton::clicked, this, &PopupWindow::_toggle_settings_panel);
+    header_layout->addWidget(_settings_btn);
+    _theme_btn = _icon_btn(QStringLiteral("theme_light"), QStringLiteral("Usar tema claro"));
+    connect(_theme_btn, &QPushButton::clicked, this, &PopupWindow::_toggle_theme);
+    header_layout->addWidget(_theme_btn);
+    _minimize_btn = _icon_btn(QStringLiteral("minimize"), QStringLiteral("Minimizar"));
+    connect(_minimize_btn, &QPushButton::clicked, this, &PopupWindow::_toggle_collapse);
+    header_layout->addWidget(_minimize_btn);
+    _tray_btn = _icon_btn(QStringLiteral("close"), QStringLiteral("Retornar à bandeja"),
+                          QStringLiteral("HeaderBtnClose"));
+    connect(_tray_btn, &QPushButton::clicked, this, &PopupWindow::hide_popup);
+    header_layout->addWidget(_tray_btn);
+    m_root->addWidget(_header);
+
+    _live_ticker = new TickerStandIn(this);
+    connect(_live_ticker, &TickerStandIn::height_changed, this, &PopupWindow::_update_collapsed_height);
+    m_root->addWidget(_live_ticker);
+
+    _tabs = new CategoryTabBar(this);
+    connect(_tabs, &CategoryTabBar::tab_changed, this, &PopupWindow::_on_tab_change);
+    m_root->addWidget(_tabs);
+
+    _tournament_bar = new TournamentBar(this);
+    connect(_tournament_bar, &TournamentBar::tournament_changed, this, &PopupWindow::_on_tournament_change);
+    m_root->addWidget(_tournament_bar);
+
+    _date_nav = new DateNavBar(_controller.selected_date(), this);
+    connect(_date_nav, &DateNavBar::date_selected, this, &PopupWindow::_on_date_changing);
+    connect(_date_nav, &DateNavBar::date_selected, &_controller, &MatchController::set_date);
+    m_root->addWidget(_date_nav);
+
+    // The court bar lives in the match list, under the first group header.
+    m_court_park = new QWidget(this);
+    m_court_park->hide();
+    _court_bar = new CourtBar(m_court_park);
+    connect(_court_bar, &CourtBar::court_changed, this, &PopupWindow::_on_court_change);
+    m_court_bar_wanted = !_court_bar->isHidden();
+
+    _banner = new BannerStandIn(this);
+    m_root->addWidget(_banner);
+
+    _build_panels();
+
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("MatchScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _content = new QWidget(_scroll);
+    _content->setObjectName(QStringLiteral("MatchContent"));
+    _content_layout = new QVBoxLayout(_content);
+    _content_layout->setContentsMargins(0, 6, 0, 6);
+    _content_layout->setSpacing(2);
+    _content_layout->addStretch();
+    _scroll->setWidget(_content);
+    m_root->addWidget(_scroll);
+
+    _error_label = new QLabel(QString(), this);
+    _error_label->setObjectName(QStringLiteral("ErrorLabel"));
+    _error_label->setContentsMargins(14, 4, 14, 4);
+    _error_label->hide();
+    m_root->addWidget(_error_label);
+}
+
+void PopupWindow::_build_panels()
+{
+    if (!_player_cache) {
+        m_own_player_cache = std::make_unique<PlayerCache>();
+        _player_cache = m_own_player_cache.get();
+    }
+    if (!_notification_history) {
+        m_own_history = std::make_unique<NotificationHistory>();
+        _notification_history = m_own_history.get();
+    }
+
+    if (_watchlist) {
+        _watchlist_panel = new PanelStandIn(QStringLiteral("WatchlistPanel"), nullptr, _player_cache, this);
+        connect(_watchlist_panel, &PanelStandIn::closed, this, [this] { _show_panel(nullptr); });
+        _add_panel(_watchlist_panel);
+    }
+    _history_panel = new PanelStandIn(QStringLiteral("HistoryPanel"), _notification_history, nullptr, this);
+    connect(_history_panel, &PanelStandIn::closed, this, [this] { _show_panel(nullptr); });
+    connect(_history_panel, &PanelStandIn::unread_changed, this, &PopupWindow::_set_history_badge);
+    _add_panel(_history_panel);
+
+    _settings_panel = new PanelStandIn(QStringLiteral("SettingsPanel"), nullptr, nullptr, this);
+    connect(_settings_panel, &PanelStandIn::closed, this, [this] { _show_panel(nullptr); });
+    connect(_settings_panel, &PanelStandIn::auto_hide_mode_changed, this, &PopupWindow::set_auto_hide_mode);
+    _add_panel(_settings_panel);
+}
+
+void PopupWindow::_add_panel(QWidget *panel)
+{
+    panel->hide();
+    m_panels.append(panel);
+    m_root->addWidget(panel);
+}
+
+// ---------------------------------------------------------------------------
+// Panel host
+
+void PopupWindow::_show_panel(QWidget *panel)
+{
+    QWidget *previous = _active_panel;
+    _active_panel = panel;
+
+    if (previous && previous != panel)
+        _slide_out(previous);
+
+    _scroll->setVisible(panel == nullptr);
+    for (QWidget *candidate : std::as_const(m_panels)) {
+        if (candidate == panel) {
+            // A panel shown again while it still slides out stays in view.
+            _stop_slide(candidate);
+            candidate->show();
+        } else if (candidate != previous) {
+            candidate->hide();
+        }
+    }
+
+    if (_watchlist_btn) {
+        const bool on = panel && panel == _watchlist_panel;
+        _watchlist_btn->setIcon(on ? icon(QStringLiteral("star_fill"), ACCENT) : icon(QStringLiteral("star")));
+    }
+    const bool settings_on = panel && panel == _settings_panel;
+    _settings_btn->setIcon(settings_on ? icon(QStringLiteral("settings"), ACCENT) : icon(QStringLiteral("settings")));
+    _update_history_btn();
+
+    if (panel)
+        _slide_in(panel);
+}
+
+void PopupWindow::_stop_slide(QWidget *panel)
+{
+    const QPointer<QPropertyAnimation> running = m_slides.take(panel);
+    if (running)
+        running->stop(); // deletes itself; a stopped slide-out never hides
+    _return_to_layout(panel);
+}
+
+void PopupWindow::_return_to_layout(QWidget *panel)
+{
+    if (m_root->indexOf(panel) >= 0)
+        return;
+    // Back to its place among the panels, which all stand just above the list.
+    int index = m_root->indexOf(_scroll);
+    for (qsizetype i = m_panels.indexOf(panel) + 1; i < m_panels.size(); ++i) {
+        const int later = m_root->indexOf(m_panels.at(i));
+        if (later >= 0) {
+            index = later;
+            break;
+        }
+    }
+    m_root->insertWidget(index, panel);
+}
+
+void PopupWindow::_slide_in(QWidget *panel)
+{
+    _stop_slide(panel);
+    m_root->activate();
+    const QRect target = panel->geometry();
+    panel->move(target.x(), target.y() + target.height());
+    auto *animation = new QPropertyAnimation(panel, "pos", panel);
+    animation->setStartValue(QPoint(target.x(), target.y() + target.height()));
+    animation->setEndValue(target.topLeft());
+    animation->setDuration(SLIDE_IN_MS);
+    animation->setEasingCurve(QEasingCurve::OutQuart);
+    m_slides.insert(panel, animation);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PopupWindow::_slide_out(QWidget *panel)
+{
+    _stop_slide(panel);
+    const QRect from = panel->geometry();
+    // While it slides away the panel gives up its room in the layout, so the
+    // new panel (or the list) takes the whole place at once.
+    m_root->removeWidget(panel);
+    panel->setGeometry(from);
+    auto *animation = new QPropertyAnimation(panel, "pos", panel);
+    animation->setStartValue(from.topLeft());
+    animation->setEndValue(QPoint(from.x(), from.y() + from.height()));
+    animation->setDuration(SLIDE_OUT_MS);
+    animation->setEasingCurve(QEasingCurve::InQuart);
+    connect(animation, &QPropertyAnimation::finished, panel, [this, panel] {
+        panel->hide();
+        _return_to_layout(panel);
+    });
+    m_slides.insert(panel, animation);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// ---------------------------------------------------------------------------
+// Bell, theme, panel toggles
+
+void PopupWindow::_update_history_btn()
+{
+    const bool open = _active_panel && _active_panel == _history_panel;
+    if (open)
+        _history_btn->setIcon(icon(QStringLiteral("bell_fill"), ACCENT));
+    else if (_history_badge_count > 0)
+        _history_btn->setIcon(icon_with_badge(QStringLiteral("bell_fill"), _history_badge_count, ACCENT));
+    else
+        _history_btn->setIcon(icon(QStringLiteral("bell"), DEFAULT_TINT));
+    _history_btn->setText(QString());
+}
+
+void PopupWindow::_set_history_badge(int count)
+{
+    _history_badge_count = count;
+    _update_history_btn();
+}
+
+void PopupWindow::update_notification_badge(int count)
+{
+    _set_history_badge(count);
+}
+
+void PopupWindow::on_notification(const NotificationEvent &event)
+{
+    if (!_is_collapsed && (!_settings || _settings->notify_in_app()))
+        _banner->enqueue(event);
+    ++_history_badge_count;
+    if (!(_active_panel && _active_panel == _history_panel))
+        _update_history_btn();
+}
+
+void PopupWindow::_apply_theme_ui(const QString &theme)
+{
+    if (theme == QLatin1String("light")) {
+        _theme_btn->setIcon(icon(QStringLiteral("theme_dark")));
+        _theme_btn->setToolTip(QStringLiteral("Usar tema escuro"));
+    } else {
+        _theme_btn->setIcon(icon(QStringLiteral("theme_light")));
+        _theme_btn->setToolTip(QStringLiteral("Usar tema claro"));
+    }
+}
+
+void PopupWindow::_toggle_theme()
+{
+    _theme = _theme == QLatin1String("dark") ? QStringLiteral("light") : QStringLiteral("dark");
+    apply_theme(*qApp, _theme);
+    _apply_theme_ui(_theme);
+    update();
+    if (_settings)
+        _settings->set(QStringLiteral("theme"), _theme.toStdString());
+}
+
+void PopupWindow::_toggle_watchlist_panel()
+{
+    if (!_watchlist_panel)
+        return;
+    _watchlist_panel->update_players(_matches);
+    _show_panel(_active_panel == _watchlist_panel ? nullptr : _watchlist_panel);
+}
+
+void PopupWindow::_toggle_settings_panel()
+{
+    _show_panel(_active_panel == _settings_panel ? nullptr : _settings_panel);
+}
+
+void PopupWindow::_toggle_history_panel()
+{
+    if (_active_panel && _active_panel == _history_panel) {
+        if (_history_opened_from_collapsed) {
+            _collapse();
+            if (_auto_hide_mode != QLatin1String("off"))
+                _sync_auto_hide_after_collapse();
+        } else {
+            _show_panel(nullptr);
+        }
+        _history_opened_from_collapsed = false;
+        return;
+    }
+    _history_opened_from_collapsed = _is_collapsed;
+    if (_is_collapsed)
+        _expand();
+    _history_panel->refresh();
+    _history_panel->mark_all_read();
+    _show_panel(_history_panel);
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void PopupWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+
+    const QRectF outer = rect();
+    for (int d = SHADOW; d >= 1; --d) {
+        const double t = 1.0 - (d - 1) / 8.0;
+        const int alpha = static_cast<int>(std::floor(22.0 * std::pow(t, 2.2)));
+        const double inset = SHADOW - d;
+        const double radius = 12.0 + 0.4 * d;
+        painter.setBrush(QColor(0, 0, 0, alpha));
+        painter.drawRoundedRect(outer.adjusted(inset, inset, -inset, -inset), radius, radius);
+    }
+
+    const QColor background(_theme == QLatin1String("light") ? QStringLiteral("#F0F4F8")
+                                                              : QStringLiteral("#1A1A2E"));
+    const QRectF content = outer.adjusted(SHADOW, SHADOW, -SHADOW, -SHADOW);
+    painter.setBrush(background);
+    painter.drawRoundedRect(content, 12, 12);
+
+    if (_auto_hide_docked_edge) {
+        const double side = 12;
+        if (*_auto_hide_docked_edge == QLatin1String("top")) {
+            painter.fillRect(QRectF(content.left(), content.top(), side, side), background);
+            painter.fillRect(QRectF(content.right() - side, content.top(), side, side), background);
+        } else if (*_auto_hide_docked_edge == QLatin1String("side")) {
+            painter.fillRect(QRectF(content.right() - side, content.top(), side, side), background);
+            painter.fillRect(QRectF(content.right() - side, content.bottom() - side, side, side), background);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Match list (the filter bars join here)
+
+void PopupWindow::_on_data(const MatchList &matches)
+{
+    _matches = matches;
+    // A successful fetch ends whatever error was shown.
+    m_error_active = false;
+    if (!_is_collapsed) {
+        _rebuild_cards(matches);
+        _error_label->hide();
+    }
+
+    MatchList live;
+    for (const Match &match : matches) {
+        if (match.status == MatchStatus::LIVE)
+            live.append(match);
+    }
+    _live_ticker->set_matches(live);
+    _live_dot->setVisible(!live.isEmpty());
+
+    if (_watchlist_panel)
+        _watchlist_panel->update_players(matches);
+
+    _update_today_btn();
+    _ingest_tournament_ranges(matches);
+    const QDate shown_day = _controller.selected_date();
+    _apply_date_range_for_tournament(_active_tournament);
+    const bool tournament_dropped = _update_tournament_bar(matches);
+    const bool court_dropped = _update_court_bar(matches);
+    // A bar that lost its selection on this rebuild shows "all": the list
+    // follows it, unless the date has just moved and the new day's data
+    // will rebuild it anyway.
+    const bool navigated = _controller.selected_date() != shown_day;
+    if ((tournament_dropped || court_dropped) && !navigated && !_is_collapsed)
+        _rebuild_cards(_matches);
+}
+
+void PopupWindow::_update_today_btn()
+{
+    const bool is_today = _controller.selected_date() == QDate::currentDate();
+    _today_btn->setText(is_today ? QStringLiteral("Hoje") : QStringLiteral("Voltar para Hoje"));
+    _today_btn->setProperty("is_today", is_today);
+    repolish(_today_btn);
+}
+
+void PopupWindow::_on_loading(bool loading)
+{
+    _spinner->setText(loading ? QStringLiteral("\u27F3 ") : QString());
+    if (loading && !_is_collapsed && _matches.isEmpty())
+        _show_loading_placeholder();
+}
+
+void PopupWindow::_on_error(const QString &msg)
+{
+    _error_label->setText(QStringLiteral("Erro: ") + msg.left(ERROR_MAX_CHARS));
+    m_error_active = true;
+    // The collapsed bar has no room for the line; expanding brings it back.
+    if (!_is_collapsed)
+        _error_label->show();
+}
+
+void PopupWindow::_show_error_if_active()
+{
+    _error_label->setVisible(m_error_active && !_is_collapsed);
+}
+
+void PopupWindow::_go_to_today()
+{
+    const QDate today = QDate::currentDate();
+    if (_controller.selected_date() != today)
+        _date_nav->set_selected(today);
+}
+
+void PopupWindow::_on_tab_change(std::optional<MatchCategory> category)
+{
+    _active_category = category;
+    _rebuild_cards(_matches);
+}
+
+void PopupWindow::_on_court_change(const std::optional<QString> &court)
+{
+    _active_court = court;
+    _rebuild_cards(_matches);
+}
+
+void PopupWindow::_on_tournament_change(const std::optional<QString> &tournament)
+{
+    _active_tournament = tournament;
+    _active_court.reset();
+    _court_bar->reset();
+    const bool navigated = _apply_date_range_for_tournament(tournament);
+    if (!navigated) {
+        _update_court_bar(_matches);
+        _rebuild_cards(_matches);
+    }
+}
+
+void PopupWindow::_on_date_changing(const QDate &)
+{
+    _matches.clear();
+    _show_loading_placeholder();
+}
+
+MatchList PopupWindow::_filter(const MatchList &matches) const
+{
+    MatchList shown;
+    for (const Match &match : matches) {
+        if (_active_tournament && match.tournament.name != *_active_tournament)
+            continue;
+        if (_active_category && match.category != *_active_category)
+            continue;
+        if (_active_court && match.court != *_active_court)
+            continue;
+        shown.append(match);
+    }
+    return shown;
+}
+
+void PopupWindow::_clear_list()
+{
+    while (QLayoutItem *item = _content_layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            if (widget == _court_bar) {
+                _court_bar->setParent(m_court_park);
+            } else {
+                widget->hide();
+                widget->deleteLater();
+            }
+        }
+        delete item;
+    }
+}
+
+void PopupWindow::_add_court_bar_to_list()
+{
+    _content_layout->addWidget(_court_bar);
+    _court_bar->setVisible(m_court_bar_wanted);
+}
+
+void PopupWindow::_rebuild_cards(const MatchList &matches)
+{
+    _clear_list();
+
+    MatchList base;
+    for (const Match &match : matches) {
+        if (_active_tournament && match.tournament.name != *_active_tournament)
+            continue;
+        if (_active_category && match.category != *_active_category)
+            continue;
+        base.append(match);
+    }
+    const MatchList shown = _filter(matches);
+
+    if (base.isEmpty()) {
+        auto *empty = new QLabel(QStringLiteral("Nenhuma partida encontrada para esta data."), _content);
+        empty->setObjectName(QStringLiteral("EmptyState"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setContentsMargins(0, 40, 0, 40);
+        _content_layout->addWidget(empty);
+        _content_layout->addStretch();
+        return;
+    }
+
+    QStringList groups;
+    for (const Match &match : std::as_const(base)) {
+        if (!groups.contains(match.tournament.name))
+            groups.append(match.tournament.name);
+    }
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QString &name = groups.at(g);
+        auto *header = new QLabel(name.toUpper(), _content);
+        header->setObjectName(QStringLiteral("TournamentGroupHeader"));
+        _content_layout->addWidget(header);
+        if (g == 0)
+            _add_court_bar_to_list();
+
+        int cards = 0;
+        for (const Match &match : shown) {
+            if (match.tournament.name != name)
+                continue;
+            const QString color = _active_category ? QString() : category_color(match.category);
+            _content_layout->addWidget(new MatchCard(match, _controller.flag_cache(), _watchlist, color, _content));
+            ++cards;
+        }
+        if (cards == 0) {
+            auto *none = new QLabel(QStringLiteral("Nenhuma partida encontrada para esta quadra."), _content);
+            none->setObjectName(QStringLiteral("EmptyState"));
+            none->setAlignment(Qt::AlignCenter);
+            none->setContentsMargins(0, 20, 0, 20);
+            _content_layout->addWidget(none);
+        }
+    }
+    _content_layout->addStretch();
+}
+
+void PopupWindow::_show_loading_placeholder()
+{
+    _clear_list();
+    auto *container = new QWidget(_content);
+    auto *layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 60, 0, 0);
+    layout->setSpacing(12);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(new SpinnerWidget(44, ACCENT, container));
+    row->addStretch();
+    layout->addLayout(row);
+    auto *text = new QLabel(QStringLiteral("Carregando partidas…"), container);
+    text->setObjectName(QStringLiteral("EmptyState"));
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    layout->addStretch();
+    _content_layout->addWidget(container);
+    _content_layout->addStretch();
+}
+
+bool PopupWindow::_update_tournament_bar(const MatchList &matches)
+{
+    QStringList names;
+    for (const Match &match : matches) {
+        if (!names.contains(match.tournament.name))
+            names.append(match.tournament.name);
+    }
+    _tournament_bar->update_tournaments(names);
+    if (_is_collapsed)
+        _tournament_bar->hide();
+    if (!_active_tournament || _tournament_bar->active() == _active_tournament)
+        return false;
+    // The bar shows "Todos" now: so does the list.
+    _active_tournament.reset();
+    _active_court.reset();
+    _court_bar->reset();
+    _apply_date_range_for_tournament(std::nullopt);
+    return true;
+}
+
+bool PopupWindow::_update_court_bar(const MatchList &matches)
+{
+    QStringList courts;
+    if (!_is_collapsed && _active_tournament) {
+        for (const Match &match : matches) {
+            if (match.tournament.name != *_active_tournament || !match.court || match.court->isEmpty())
+                continue;
+            if (!courts.contains(*match.court))
+                courts.append(*match.court);
+        }
+    }
+    _court_bar->update_courts(courts);
+    m_court_bar_wanted = !_court_bar->isHidden();
+    if (!_active_court || _court_bar->active() == _active_court)
+        return false;
+    _active_court.reset();
+    return true;
+}
+
+void PopupWindow::_ingest_tournament_ranges(const MatchList &matches)
+{
+    for (const Match &match : matches) {
+        const QString &start_text = match.tournament.start_date;
+        const QString &end_text = match.tournament.end_date;
+        if (start_text.isEmpty() || end_text.isEmpty())
+            continue;
+        const QDate start = QDate::fromString(start_text, Qt::ISODate);
+        const QDate end = QDate::fromString(end_text, Qt::ISODate);
+        if (!start.isValid() || !end.isValid())
+            continue;
+        const QString &name = match.tournament.name;
+        const auto known = _tournament_date_ranges.constFind(name);
+        if (known == _tournament_date_ranges.constEnd())
+            _tournament_date_ranges.insert(name, {start, end});
+        else
+            _tournament_date_ranges.insert(name, {std::min(known->first, start), std::max(known->second, end)});
+    }
+}
+
+bool PopupWindow::_apply_date_range_for_tournament(const std::optional<QString> &tournament)
+{
+    const QDate today = QDate::currentDate();
+    QDate start = today.addDays(-7);
+    QDate end = today.addDays(14);
+    if (!tournament) {
+        if (!_tournament_date_ranges.isEmpty()) {
+            start = _tournament_date_ranges.first().first;
+            end = _tournament_date_ranges.first().second;
+            for (const auto &range : std::as_const(_tournament_date_ranges)) {
+                start = std::min(start, range.first);
+                end = std::max(end, range.second);
+            }
+        }
+    } else if (const auto known = _tournament_date_ranges.constFind(*tournament);
+               known != _tournament_date_ranges.constEnd()) {
+        start = known->first;
+        end = known->second;
+    }
+    _date_nav->set_range(start, end);
+
+    const QDate selected = _controller.selected_date();
+    if (selected >= start && selected <= end)
+        return false;
+    _date_nav->set_selected(today >= start && today <= end ? today : start);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Placement and collapse
+
+void PopupWindow::show_near(const QRect &tray_geometry)
+{
+    const QList<ScreenArea> screens = current_screens();
+    // An empty tray rectangle (as the D-Bus tray reports) says nothing
+    // about the screen: use the primary one.
+    const QRect area = tray_geometry.isEmpty() ? primary_area(screens)
+                                               : available_area_for(screens, tray_geometry.center());
+    _expanded_height = near_content_height(area);
+    if (_is_collapsed)
+        _expand();
+    setFixedHeight(_expanded_height + 2 * SHADOW);
+    move(near_position(area, size()));
+    show();
+    _controller.set_active(true);
+}
+
+void PopupWindow::show_at_startup()
+{
+    const QRect area = primary_area(current_screens());
+    _collapse();
+    _expanded_height = startup_expanded_height(area);
+    move(startup_position(area, width()));
+    if (_auto_hide_mode == QLatin1String("off")) {
+        _collapsed_pos = pos();
+    } else {
+        move(_auto_hide_positions().first);
+        _auto_hide_peeking = false;
+    }
+    show();
+    _controller.set_active(true);
+}
+
+void PopupWindow::hide_popup()
+{
+    hide();
+}
+
+bool PopupWindow::hidden_by_deactivation_within(int window_ms) const
+{
+    return !isVisible() && m_deactivation_hide.isValid() && m_deactivation_hide.elapsed() < window_ms;
+}
+
+void PopupWindow::_toggle_collapse()
+{
+    if (_is_collapsed) {
+        _expand();
+    } else {
+        _collapse();
+        if (_auto_hide_mode != QLatin1String("off"))
+            _sync_auto_hide_after_collapse();
+    }
+}
+
+int PopupWindow::_collapsed_window_height() const
+{
+    return _header->height() + (_live_ticker->has_matches() ? _live_ticker->height() : 0) + 2 * SHADOW;
+}
+
+void PopupWindow::_collapse()
+{
+    _expanded_height = height() - 2 * SHADOW;
+
+    _today_btn->hide();
+    if (_watchlist_btn)
+        _watchlist_btn->hide();
+    _settings_btn->hide();
+    _tabs->hide();
+    _date_nav->hide();
+    _banner->hide();
+
+    _active_panel = nullptr;
+    _history_opened_from_collapsed = false;
+    _scroll->hide();
+    for (QWidget *panel : std::as_const(m_panels)) {
+        _stop_slide(panel);
+        panel->hide();
+    }
+    _tournament_bar->hide();
+    _error_label->hide();
+
+    if (_watchlist_btn)
+        _watchlist_btn->setIcon(icon(QStringLiteral("star")));
+    _settings_btn->setIcon(icon(QStringLiteral("settings")));
+    _update_history_btn();
+
+    _live_ticker->setVisible(_live_ticker->has_matches());
+
+    _minimize_btn->setIcon(icon(QStringLiteral("expand")));
+    _minimize_btn->setToolTip(QStringLiteral("Expandir"));
+    _is_collapsed = true;
+
+    setFixedHeight(_collapsed_window_height());
+
+    if (_auto_hide_mode == QLatin1String("off")) {
+        if (_collapsed_pos)
+            move(*_collapsed_pos);
+        else
+            _collapsed_pos = pos();
+    }
+}
+
+QRect PopupWindow::_area_at_window_centre() const
+{
+    return available_area_for(current_screens(), geometry().center());
+}
+
+void PopupWindow::_expand()
+{
+    _auto_hide_timer->stop();
+    _auto_hide_peeking = false;
+    _is_collapsed = false;
+
+    if (_auto_hide_mode != QLatin1String("off"))
+        _set_auto_hide_docked(_auto_hide_mode);
+    else
+        _set_auto_hide_docked(std::nullopt);
+
+    _today_btn->show();
+    if (_watchlist_btn)
+        _watchlist_btn->show();
+    _settings_btn->show();
+    _live_ticker->hide();
+    _tabs->show();
+    _date_nav->show();
+    _banner->show();
+
+    _show_panel(nullptr);
+    const QDate shown_day = _controller.selected_date();
+    _update_tournament_bar(_matches);
+    _update_court_bar(_matches);
+    // A dropped tournament filter may have moved the date: the loading
+    // placeholder then stays until the new day's data.
+    if (_controller.selected_date() == shown_day)
+        _rebuild_cards(_matches);
+    _show_error_if_active();
+
+    const QRect area = _area_at_window_centre();
+    const int window_height = _expanded_height + 2 * SHADOW;
+    setFixedHeight(window_height);
+    move(expand_position(area, pos(), window_height));
+
+    _minimize_btn->setIcon(icon(QStringLiteral("minimize")));
+    _minimize_btn->setToolTip(QStringLiteral("Minimizar"));
+}
+
+void PopupWindow::_update_collapsed_height()
+{
+    if (!_is_collapsed)
+        return;
+    _live_ticker->setVisible(_live_ticker->has_matches());
+    setFixedHeight(_collapsed_window_height());
+    if (_auto_hide_mode != QLatin1String("off"))
+        _sync_auto_hide_after_collapse();
+}
+
+// ---------------------------------------------------------------------------
+// Dragging and deactivation
+
+void PopupWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && event->position().y() <= _header->geometry().bottom()) {
+        _drag_pos = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void PopupWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (_drag_pos && (event->buttons() & Qt::LeftButton)) {
+        const QPoint cursor = event->globalPosition().toPoint();
+        QPoint target = cursor - *_drag_pos;
+        if (QScreen *screen = QGuiApplication::screenAt(cursor))
+            target = clamp_into(screen->availableGeometry(), target, size());
+        move(target);
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void PopupWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (_drag_pos && _is_collapsed && _auto_hide_mode == QLatin1String("off"))
+        _collapsed_pos = pos();
+    _drag_pos.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+bool PopupWindow::event(QEvent *event)
+{
+    // Qt delivers the window's loss of activation as WindowDeactivate to
+    // event(); changeEvent only sees the ActivationChange that follows.
+    if (event->type() == QEvent::WindowDeactivate && !_drag_pos) {
+        if (_is_collapsed && _auto_hide_mode != QLatin1String("off") && _auto_hide_peeking) {
+            _auto_hide_timer->stop();
+            _retract_auto_hide();
+        } else if (isVisible()) {
+            hide_popup();
+            m_deactivation_hide.start();
+        }
+    }
+    return QWidget::event(event);
+}
+
+// ---------------------------------------------------------------------------
+// Auto-hide docking
+
+std::pair<QPoint, QPoint> PopupWindow::_auto_hide_positions() const
+{
+    return auto_hide_positions(_auto_hide_mode, _area_at_window_centre(), geometry());
+}
+
+void PopupWindow::_apply_corner_radius(QWidget *widget, const QString &selector,
+                                       const std::optional<QStringList> &radii)
+{
+    static const QStringList corner_props = {
+        QStringLiteral("border-top-left-radius"), QStringLiteral("border-top-right-radius"),
+        QStringLiteral("border-bottom-right-radius"), QStringLiteral("border-bottom-left-radius")};
+    if (!radii) {
+        widget->setStyleSheet(QString());
+    } else {
+        QString rule = selector + QStringLiteral(" { ");
+        for (int i = 0; i < corner_props.size(); ++i)
+            rule += corner_props.at(i) + QStringLiteral(": ") + radii->value(i) + QStringLiteral("; ");
+        rule += QLatin1Char('}');
+        widget->setStyleSheet(rule);
+    }
+    repolish(widget);
+}
+
+void PopupWindow::_set_auto_hide_docked(const std::optional<QString> &edge)
+{
+    _auto_hide_docked_edge = edge;
+
+    const bool ticker_shown = _is_collapsed && _live_ticker->isVisibleTo(this);
+    const bool header_bottom_most = _is_collapsed && !ticker_shown;
+    std::optional<QStringList> header, ticker, list;
+    const auto r = [](const char *a, const char *b, const char *c, const char *d) {
+        return QStringList{QString::fromLatin1(a), QString::fromLatin1(b), QString::fromLatin1(c),
+                           QString::fromLatin1(d)};
+    };
+    if (edge && *edge == QLatin1String("top")) {
+        header = header_bottom_most ? r("0px", "0px", "12px", "12px") : r("0px", "0px", "0px", "0px");
+        if (ticker_shown)
+            ticker = r("0px", "0px", "12px", "12px");
+        if (!_is_collapsed)
+            list = r("0px", "0px", "12px", "12px");
+    } else if (edge && *edge == QLatin1String("side")) {
+        header = header_bottom_most ? r("12px", "0px", "0px", "12px") : r("12px", "0px", "0px", "0px");
+        if (ticker_shown)
+            ticker = r("0px", "0px", "0px", "12px");
+        if (!_is_collapsed)
+            list = r("0px", "0px", "0px", "12px");
+    }
+    _apply_corner_radius(_header, QStringLiteral("QWidget#Header"), header);
+    _apply_corner_radius(_live_ticker, QStringLiteral("QWidget#LiveTicker"), ticker);
+    _apply_corner_radius(_scroll, QStringLiteral("QScrollArea#MatchScroll"), list);
+    update();
+}
+
+void PopupWindow::_sync_auto_hide_after_collapse()
+{
+    const auto [rest, peek] = _auto_hide_positions();
+    if (underMouse()) {
+        _auto_hide_peeking = true;
+        _set_auto_hide_docked(_auto_hide_mode);
+        move(peek);
+    } else {
+        _auto_hide_peeking = false;
+        _set_auto_hide_docked(std::nullopt);
+        move(rest);
+    }
+}
+
+void PopupWindow::_animate_auto_hide_move(const QPoint &target)
+{
+    // One move at a time: a new target replaces the running one.
+    for (QPropertyAnimation *running : findChildren<QPropertyAnimation *>(QStringLiteral("AutoHideMove"),
+                                                                         Qt::FindDirectChildrenOnly))
+        running->stop();
+    auto *animation = new QPropertyAnimation(this, "pos", this);
+    animation->setObjectName(QStringLiteral("AutoHideMove"));
+    animation->setStartValue(pos());
+    animation->setEndValue(target);
+    animation->setDuration(AUTO_HIDE_ANIM_MS);
+    animation->setEasingCurve(QEasingCurve::OutQuart);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PopupWindow::_peek_auto_hide()
+{
+    if (_auto_hide_mode == QLatin1String("off") || !_is_collapsed || _auto_hide_peeking)
+        return;
+    _animate_auto_hide_move(_auto_hide_positions().second);
+    _auto_hide_peeking = true;
+    _set_auto_hide_docked(_auto_hide_mode);
+}
+
+void PopupWindow::_retract_auto_hide()
+{
+    if (_auto_hide_mode == QLatin1String("off") || !_auto_hide_peeking)
+        return;
+    _animate_auto_hide_move(_auto_hide_positions().first);
+    _auto_hide_peeking = false;
+    _set_auto_hide_docked(std::nullopt);
+}
+
+void PopupWindow::set_auto_hide_mode(const QString &mode)
+{
+    _auto_hide_timer->stop();
+    _auto_hide_peeking = false;
+    _set_auto_hide_docked(std::nullopt);
+    _auto_hide_mode = mode;
+}
+
+void PopupWindow::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    _auto_hide_timer->stop();
+    if (_is_collapsed && _auto_hide_mode != QLatin1String("off"))
+        _peek_auto_hide();
+}
+
+void PopupWindow::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    if (_is_collapsed && _auto_hide_mode != QLatin1String("off") && _auto_hide_peeking)
+        _auto_hide_timer->start(AUTO_HIDE_LEAVE_DELAY_MS);
+}

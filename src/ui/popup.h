@@ -1,0 +1,257 @@
+#pragma once
+
+#include "api/models.h"
+#include "ui/popup_geometry.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QPair>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class MatchController;
+class NotificationHistory;
+class PlayerCache;
+class SettingsStore;
+class WatchlistStore;
+struct NotificationEvent;
+
+class QLabel;
+class QPropertyAnimation;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+
+class BannerStandIn;
+class CategoryTabBar;
+class CourtBar;
+class DateNavBar;
+class PanelStandIn;
+class TickerStandIn;
+class TournamentBar;
+
+// The red dot beside the title while a match is live: fades from full to
+// faint every 900 ms, paused while hidden.
+class PulsingDot final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PulsingDot)
+    Q_PROPERTY(double dot_opacity READ dot_opacity WRITE set_dot_opacity)
+
+public:
+    explicit PulsingDot(QWidget *parent = nullptr);
+
+    double dot_opacity() const { return m_opacity; }
+    void set_dot_opacity(double value);
+    QPropertyAnimation *animation() const { return m_animation; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    double m_opacity = 1.0;
+    QPropertyAnimation *m_animation = nullptr;
+};
+
+// A three-quarter ring turning clockwise once every 900 ms, paused while
+// hidden.
+class SpinnerWidget final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SpinnerWidget)
+    Q_PROPERTY(double spin_angle READ spin_angle WRITE set_spin_angle)
+
+public:
+    explicit SpinnerWidget(int side = 44, const QString &color = QStringLiteral("#E94560"),
+                           QWidget *parent = nullptr);
+
+    double spin_angle() const { return m_angle; }
+    void set_spin_angle(double value);
+    QPropertyAnimation *animation() const { return m_animation; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QString m_color;
+    double m_angle = 0.0;
+    QPropertyAnimation *m_animation = nullptr;
+};
+
+// The application's one window: a frameless, always-on-top tool window with
+// a shadow, a header, the filter bars, and either the match list or one side
+// panel. It collapses to a one-line bar, docks to a screen edge on request
+// and hides to the tray.
+class PopupWindow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PopupWindow)
+
+public:
+    PopupWindow(MatchController &controller, WatchlistStore *watchlist, PlayerCache *player_cache,
+                NotificationHistory *notification_history, SettingsStore *settings,
+                const QString &initial_theme = QStringLiteral("dark"), QWidget *parent = nullptr);
+    ~PopupWindow() override;
+
+    MatchController &controller() const { return _controller; }
+
+    void on_notification(const NotificationEvent &event);
+    void update_notification_badge(int count);
+
+    // Placement, collapse and hiding.
+    void show_near(const QRect &tray_geometry);
+    void show_at_startup();
+    void hide_popup();
+    bool is_collapsed() const { return _is_collapsed; }
+    // True while the window was hidden by its own deactivation less than
+    // window_ms ago: a click on the tray icon first deactivates the popup,
+    // and the toggle that follows must not show it again.
+    bool hidden_by_deactivation_within(int window_ms) const;
+
+    void set_auto_hide_mode(const QString &mode);
+
+    // The panel host: shows one panel in place of the match list (nullptr
+    // for the list). Any widget that was added with _add_panel can be shown.
+    void _show_panel(QWidget *panel);
+    QWidget *active_panel() const { return _active_panel; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void _build_ui();
+    void _build_panels();
+    void _add_panel(QWidget *panel);
+    QPushButton *_icon_btn(const QString &alias, const QString &tooltip,
+                           const QString &object_name = QStringLiteral("HeaderBtn"));
+    void _slide_in(QWidget *panel);
+    void _slide_out(QWidget *panel);
+    void _stop_slide(QWidget *panel);
+    void _return_to_layout(QWidget *panel);
+
+    void _update_history_btn();
+    void _set_history_badge(int count);
+    void _apply_theme_ui(const QString &theme);
+    void _toggle_theme();
+    void _toggle_watchlist_panel();
+    void _toggle_settings_panel();
+    void _toggle_history_panel();
+
+    // Match list and filters.
+    void _on_data(const MatchList &matches);
+    void _on_loading(bool loading);
+    void _on_error(const QString &msg);
+    void _go_to_today();
+    void _update_today_btn();
+    void _on_tab_change(std::optional<MatchCategory> category);
+    void _on_tournament_change(const std::optional<QString> &tournament);
+    void _on_court_change(const std::optional<QString> &court);
+    void _on_date_changing(const QDate &date);
+    void _rebuild_cards(const MatchList &matches);
+    MatchList _filter(const MatchList &matches) const;
+    // Both return true when the bar dropped the window's selection, which
+    // the window then drops too.
+    bool _update_tournament_bar(const MatchList &matches);
+    bool _update_court_bar(const MatchList &matches);
+    void _ingest_tournament_ranges(const MatchList &matches);
+    bool _apply_date_range_for_tournament(const std::optional<QString> &tournament);
+    void _show_loading_placeholder();
+    void _clear_list();
+    void _add_court_bar_to_list();
+
+    // Placement and collapse.
+    void _toggle_collapse();
+    void _collapse();
+    void _expand();
+    void _update_collapsed_height();
+    int _collapsed_window_height() const;
+    QRect _area_at_window_centre() const;
+    void _show_error_if_active();
+
+    // Auto-hide docking.
+    std::pair<QPoint, QPoint> _auto_hide_positions() const;
+    void _apply_corner_radius(QWidget *widget, const QString &selector,
+                              const std::optional<QStringList> &radii);
+    void _set_auto_hide_docked(const std::optional<QString> &edge);
+    void _sync_auto_hide_after_collapse();
+    void _animate_auto_hide_move(const QPoint &target);
+    void _peek_auto_hide();
+    void _retract_auto_hide();
+
+    MatchController &_controller;
+    WatchlistStore *_watchlist = nullptr;
+    PlayerCache *_player_cache = nullptr;
+    NotificationHistory *_notification_history = nullptr;
+    SettingsStore *_settings = nullptr;
+    // Stores the panels work on when the window was given none.
+    std::unique_ptr<PlayerCache> m_own_player_cache;
+    std::unique_ptr<NotificationHistory> m_own_history;
+
+    MatchList _matches;
+    std::optional<MatchCategory> _active_category;
+    std::optional<QString> _active_tournament;
+    std::optional<QString> _active_court;
+    bool _is_collapsed = false;
+    int _expanded_height = popup_geometry::MAX_HEIGHT;
+    QString _theme;
+    QWidget *_active_panel = nullptr;
+    int _history_badge_count = 0;
+    bool _history_opened_from_collapsed = false;
+    QMap<QString, QPair<QDate, QDate>> _tournament_date_ranges;
+    std::optional<QPoint> _drag_pos;
+    std::optional<QPoint> _collapsed_pos;
+    QString _auto_hide_mode;
+    bool _auto_hide_peeking = false;
+    std::optional<QString> _auto_hide_docked_edge;
+    QTimer *_auto_hide_timer = nullptr;
+
+    // The error line's text still applies (no data arrived since).
+    bool m_error_active = false;
+    QElapsedTimer m_deactivation_hide;
+
+    QVBoxLayout *m_root = nullptr;
+    QWidget *_header = nullptr;
+    PulsingDot *_live_dot = nullptr;
+    QLabel *_spinner = nullptr;
+    QPushButton *_today_btn = nullptr;
+    QPushButton *_watchlist_btn = nullptr;
+    QPushButton *_history_btn = nullptr;
+    QPushButton *_settings_btn = nullptr;
+    QPushButton *_theme_btn = nullptr;
+    QPushButton *_minimize_btn = nullptr;
+    QPushButton *_tray_btn = nullptr;
+    TickerStandIn *_live_ticker = nullptr;
+    CategoryTabBar *_tabs = nullptr;
+    TournamentBar *_tournament_bar = nullptr;
+    DateNavBar *_date_nav = nullptr;
+    CourtBar *_court_bar = nullptr;
+    // Holds the court bar, out of sight, while it is not in the list.
+    QWidget *m_court_park = nullptr;
+    // The court bar's own choice to be shown, kept while it is parked.
+    bool m_court_bar_wanted = false;
+    BannerStandIn *_banner = nullptr;
+    PanelStandIn *_watchlist_panel = nullptr;
+    PanelStandIn *_history_panel = nullptr;
+    PanelStandIn *_settings_panel = nullptr;
+    QList<QWidget *> m_panels;
+    QMap<QWidget *, QPointer<QPropertyAnimation>> m_slides;
+    QScrollArea *_scroll = nullptr;
+    QWidget *_content = nullptr;
+    QVBoxLayout *_content_layout = nullptr;
+    QLabel *_error_label = nullptr;
+};

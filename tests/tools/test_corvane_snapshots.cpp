@@ -1,0 +1,45 @@
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestCorvaneSnapshots final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writes_every_image_at_window_width();
+    void refuses_a_missing_folder_argument();
+};
+
+void TestCorvaneSnapshots::writes_every_image_at_window_width()
+{
+    QTemporaryDir out;
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral(CORVANE_SNAPSHOTS_TOOL), {out.path() + QStringLiteral("/shots")});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 0);
+
+    const QStringList names = {QStringLiteral("collapsed"), QStringLiteral("collapsed_live"),
+                               QStringLiteral("list_live"), QStringLiteral("expanded_dark"),
+                               QStringLiteral("expanded_light")};
+    for (const QString &name : names) {
+        const QImage image(out.path() + QStringLiteral("/shots/") + name + QStringLiteral(".png"));
+        QVERIFY2(!image.isNull(), qPrintable(name));
+        QCOMPARE(image.width(), 516);
+    }
+    QCOMPARE(QImage(out.path() + QStringLiteral("/shots/collapsed.png")).height(), 62);
+}
+
+void TestCorvaneSnapshots::refuses_a_missing_folder_argument()
+{
+    QProcess tool;
+    tool.start(QStringLiteral(CORVANE_SNAPSHOTS_TOOL), {});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestCorvaneSnapshots)
+#include "test_corvane_snapshots.moc"

@@ -1,0 +1,1196 @@
+#include "ui/popup.h"
+
+#include "core/controller.h"
+#include "core/notification_history.h"
+#include "core/notifier.h"
+#include "core/settings.h"
+#include "core/watchlist.h"
+#include "temp_home.h"
+#include "ui/court_bar.h"
+#include "ui/date_nav.h"
+#include "ui/icons.h"
+#include "ui/match_card.h"
+#include "ui/tabs.h"
+#include "ui/tournament_bar.h"
+#include "ui/popup_standins.h"
+#include "ui/styles.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+#include <QMutex>
+#include <QTimer>
+
+#include <memory>
+
+using namespace popup_geometry;
+
+namespace {
+
+// Answers each day with the list given for it (empty for other days). Most
+// tests drive the window through the controller's signals instead.
+class FixedClient final : public TennisAPIClient
+{
+public:
+    void set_day(const QDate &date, const MatchList &matches)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_days.insert(date, matches);
+    }
+    MatchList get_matches(const QDate &date) override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_days.value(date);
+    }
+    QList<Tournament> get_tournaments(const QDate &) override { return {}; }
+    bool health_check() override { return true; }
+
+private:
+    QMutex m_mutex;
+    QMap<QDate, MatchList> m_days;
+};
+
+struct Draft {
+    std::int64_t id;
+    QString tournament;
+    MatchCategory category = MatchCategory::MENS_SINGLES;
+    QString court = {};
+    QDate start = {};
+    QDate end = {};
+};
+
+Match list_match(const Draft &draft)
+{
+    Match match;
+    match.id = draft.id;
+    match.status = MatchStatus::SCHEDULED;
+    match.tournament.name = draft.tournament;
+    match.category = draft.category;
+    if (!draft.court.isEmpty())
+        match.court = draft.court;
+    match.tournament.start_date = draft.start.toString(Qt::ISODate);
+    match.tournament.end_date = draft.end.toString(Qt::ISODate);
+    match.home_player.name = QStringLiteral("Home %1").arg(draft.id);
+    match.away_player.name = QStringLiteral("Away %1").arg(draft.id);
+    return match;
+}
+
+// What the match list holds, top to bottom.
+QStringList list_items(QWidget *window)
+{
+    QStringList items;
+    QLayout *layout = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        QWidget *widget = item->widget();
+        if (!widget)
+            items << QStringLiteral("stretch");
+        else if (auto *card = qobject_cast<MatchCard *>(widget))
+            items << QStringLiteral("card %1").arg(card->match().id);
+        else if (qobject_cast<CourtBar *>(widget))
+            items << QStringLiteral("courts");
+        else if (widget->findChild<SpinnerWidget *>())
+            items << QStringLiteral("loading");
+        else if (auto *label = qobject_cast<QLabel *>(widget))
+            items << widget->objectName() + QStringLiteral(": ") + label->text();
+        else
+            items << widget->objectName();
+    }
+    return items;
+}
+
+QList<QPushButton *> chips(QWidget *window, const QString &object_name)
+{
+    QList<QPushButton *> found;
+    const auto buttons = window->findChildren<QPushButton *>(object_name);
+    for (QPushButton *button : buttons) {
+        if (!button->property("deleting").toBool())
+            found << button;
+    }
+    return found;
+}
+
+Match make_match(std::int64_t id, MatchStatus status, const QString &tournament = QStringLiteral("Roland Garros"))
+{
+    Match match;
+    match.id = id;
+    match.status = status;
+    match.tournament.name = tournament;
+    match.home_player.name = QStringLiteral("Home %1").arg(id);
+    match.away_player.name = QStringLiteral("Away %1").arg(id);
+    return match;
+}
+
+NotificationEvent make_event()
+{
+    NotificationEvent event;
+    event.event_type = QStringLiteral("game");
+    event.player_name = QStringLiteral("Home 1");
+    event.match = make_match(1, MatchStatus::LIVE);
+    return event;
+}
+
+// Runs every running animation of the widget's subtree to its end.
+void finish_animations(QObject *root)
+{
+    const auto animations = root->findChildren<QPropertyAnimation *>();
+    for (QPropertyAnimation *animation : animations) {
+        if (animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1)
+            animation->setCurrentTime(animation->totalDuration());
+    }
+}
+
+QPropertyAnimation *running_animation(QWidget *widget)
+{
+    const auto animations = widget->findChildren<QPropertyAnimation *>();
+    for (QPropertyAnimation *animation : animations) {
+        if (animation->state() == QAbstractAnimation::Running)
+            return animation;
+    }
+    return nullptr;
+}
+
+QPushButton *theme_button(QWidget *window)
+{
+    const auto buttons = window->findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button->toolTip().startsWith(QStringLiteral("Usar tema")))
+            return button;
+    }
+    return nullptr;
+}
+
+QPushButton *button_with_tooltip(QWidget *window, const QString &tooltip)
+{
+    const auto buttons = window->findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button->toolTip() == tooltip)
+            return button;
+    }
+    return nullptr;
+}
+
+void send_mouse(QWidget *window, QEvent::Type type, const QPoint &global, Qt::MouseButtons buttons)
+{
+    const QPointF local = window->mapFromGlobal(QPointF(global));
+    QMouseEvent event(type, local, local, QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(window, &event);
+}
+
+} // namespace
+
+class TestPopup final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void header_order_data();
+    void header_order();
+    void width_stays_in_every_state();
+    void switching_panels_slides_the_old_one_out();
+    void pressing_a_panel_button_twice_returns_to_the_list();
+    void panel_shown_again_while_sliding_out_stays_visible();
+    void bell_badge_follows_notifications_and_the_history_panel();
+    void banner_only_when_expanded_and_allowed_data();
+    void banner_only_when_expanded_and_allowed();
+    void history_opened_from_collapsed_window();
+    void theme_toggle_saves_and_paints_data();
+    void theme_toggle_saves_and_paints();
+    void shadow_layers();
+    void docked_corners_data();
+    void docked_corners();
+    void collapsed_height_follows_live_matches();
+    void startup_places_collapsed_bar_at_top_centre();
+    void tray_opens_hidden_collapsed_window_expanded_with_list();
+    void dragging_collapsed_bar_is_remembered();
+    void dragging_stops_at_the_screen_edge();
+    void deactivation_hides_except_during_drag();
+    void error_line_hidden_while_collapsed();
+    void error_text_cut_to_sixty_characters();
+    void today_button_text();
+    void looping_animations_pause_while_hidden();
+
+    void auto_hide_top_rest_peek_retract();
+    void auto_hide_side_positions();
+    void list_forms_data();
+    void list_forms();
+    void category_stripe_only_without_category_filter();
+    void court_filter_without_matches_on_that_court();
+    void bar_dropping_its_selection_drops_the_filter();
+    void data_while_collapsed_leaves_the_list();
+    void loading_placeholder_and_mark();
+    void tournament_windows_widen_data();
+    void tournament_windows_widen();
+    void choosing_a_tournament_outside_the_shown_day_moves_the_date();
+    void today_button_returns_to_the_tournament_window();
+    void today_button_on_another_day();
+
+private:
+    std::unique_ptr<PopupWindow> make_window(bool with_watchlist, bool with_settings = true,
+                                             const QString &theme = QStringLiteral("dark"));
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<FixedClient> m_client;
+    std::unique_ptr<MatchController> m_controller;
+    std::unique_ptr<WatchlistStore> m_watchlist;
+    std::unique_ptr<PlayerCache> m_players;
+    std::unique_ptr<NotificationHistory> m_history;
+    std::unique_ptr<SettingsStore> m_settings;
+};
+
+void TestPopup::initTestCase()
+{
+    // Nothing here may reach outside the machine.
+    qputenv("CORVANE_365_API_BASE", "http://127.0.0.1:9");
+    qputenv("CORVANE_FLAGS_BASE", "http://127.0.0.1:9");
+    qputenv("CORVANE_ESPN_API_BASE", "http://127.0.0.1:9");
+}
+
+void TestPopup::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_client = std::make_unique<FixedClient>();
+    m_controller = std::make_unique<MatchController>(*m_client);
+    m_watchlist = std::make_unique<WatchlistStore>();
+    m_players = std::make_unique<PlayerCache>();
+    m_history = std::make_unique<NotificationHistory>();
+    m_settings = std::make_unique<SettingsStore>();
+}
+
+void TestPopup::cleanup()
+{
+    m_settings.reset();
+    m_history.reset();
+    m_players.reset();
+    m_watchlist.reset();
+    m_controller.reset();
+    m_client.reset();
+    m_home.reset();
+}
+
+std::unique_ptr<PopupWindow> TestPopup::make_window(bool with_watchlist, bool with_settings, const QString &theme)
+{
+    return std::make_unique<PopupWindow>(*m_controller, with_watchlist ? m_watchlist.get() : nullptr,
+                                         m_players.get(), m_history.get(),
+                                         with_settings ? m_settings.get() : nullptr, theme);
+}
+
+void TestPopup::header_order_data()
+{
+    QTest::addColumn<bool>("with_watchlist");
+    QTest::addColumn<QStringList>("right_group");
+
+    const QString spinner = QStringLiteral("Spinner");
+    const QString today = QStringLiteral("TodayBtn");
+    const QStringList tail = {QStringLiteral("Histórico de notificações"), QStringLiteral("Configurações"),
+                              QStringLiteral("Usar tema claro"), QStringLiteral("Minimizar"),
+                              QStringLiteral("Retornar à bandeja")};
+    QTest::newRow("without watchlist") << false << (QStringList{spinner, today} + tail);
+    QTest::newRow("with watchlist") << true
+                                    << (QStringList{spinner, today, QStringLiteral("Jogadores favoritos")} + tail);
+}
+
+void TestPopup::header_order()
+{
+    QFETCH(bool, with_watchlist);
+    QFETCH(QStringList, right_group);
+
+    auto window = make_window(with_watchlist);
+    auto *header = window->findChild<QWidget *>(QStringLiteral("Header"));
+    QVERIFY(header);
+    auto *layout = qobject_cast<QHBoxLayout *>(header->layout());
+    QVERIFY(layout);
+
+    QStringList seen;
+    bool after_stretch = false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->spacerItem()) {
+            after_stretch = true;
+            continue;
+        }
+        if (!after_stretch)
+            continue;
+        QWidget *widget = item->widget();
+        if (qobject_cast<QPushButton *>(widget) && widget->objectName() != QLatin1String("TodayBtn"))
+            seen << widget->toolTip();
+        else
+            seen << widget->objectName();
+    }
+    QCOMPARE(seen, right_group);
+    QCOMPARE(window->findChild<QPushButton *>(QStringLiteral("HeaderBtnClose"))->toolTip(),
+             QStringLiteral("Retornar à bandeja"));
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("TitleLabel"))->text(), QStringLiteral("Corvane"));
+}
+
+void TestPopup::width_stays_in_every_state()
+{
+    auto window = make_window(true);
+    QCOMPARE(window->width(), 516);
+    window->show_at_startup();
+    QCOMPARE(window->width(), 516);
+    button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    QCOMPARE(window->width(), 516);
+    window->hide_popup();
+    window->show_near(QRect());
+    QCOMPARE(window->width(), 516);
+    QCOMPARE(window->findChild<QPushButton *>(QStringLiteral("HeaderBtnClose"))->isVisible(), true);
+}
+
+void TestPopup::switching_panels_slides_the_old_one_out()
+{
+    auto window = make_window(true);
+    window->show_near(QRect());
+    auto *watchlist_panel = window->findChild<QWidget *>(QStringLiteral("WatchlistPanel"));
+    auto *settings_panel = window->findChild<QWidget *>(QStringLiteral("SettingsPanel"));
+    auto *star = button_with_tooltip(window.get(), QStringLiteral("Jogadores favoritos"));
+    auto *gear = button_with_tooltip(window.get(), QStringLiteral("Configurações"));
+
+    star->click();
+    QCOMPARE(window->active_panel(), watchlist_panel);
+    QCOMPARE(star->icon().cacheKey(), icon(QStringLiteral("star_fill"), QStringLiteral("#E94560")).cacheKey());
+    finish_animations(watchlist_panel);
+    const QPoint rest = watchlist_panel->pos();
+    const int full_height = watchlist_panel->height();
+
+    gear->click();
+    QCOMPARE(window->active_panel(), settings_panel);
+    QVERIFY(settings_panel->isVisible());
+    QVERIFY(!window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"))->isVisible());
+    // The old panel stays in view while it slides down, then hides.
+    QVERIFY(watchlist_panel->isVisible());
+    auto *slide_out = running_animation(watchlist_panel);
+    QVERIFY(slide_out);
+    QCOMPARE(slide_out->duration(), 200);
+    QCOMPARE(slide_out->startValue().toPoint(), rest);
+    QCOMPARE(slide_out->endValue().toPoint(), rest + QPoint(0, full_height));
+    // The new panel has the whole place while the old one slides away.
+    auto *slide_in = running_animation(settings_panel);
+    QVERIFY(slide_in);
+    QCOMPARE(slide_in->endValue().toPoint(), rest);
+    finish_animations(window.get());
+    QVERIFY(!watchlist_panel->isVisible());
+    QVERIFY(settings_panel->isVisible());
+    QCOMPARE(settings_panel->pos(), rest);
+    QCOMPARE(settings_panel->height(), full_height);
+
+    QCOMPARE(star->icon().cacheKey(), icon(QStringLiteral("star")).cacheKey());
+    QCOMPARE(gear->icon().cacheKey(), icon(QStringLiteral("settings"), QStringLiteral("#E94560")).cacheKey());
+}
+
+void TestPopup::pressing_a_panel_button_twice_returns_to_the_list()
+{
+    auto window = make_window(false);
+    window->show_near(QRect());
+    auto *settings_panel = window->findChild<QWidget *>(QStringLiteral("SettingsPanel"));
+    auto *gear = button_with_tooltip(window.get(), QStringLiteral("Configurações"));
+    auto *list = window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"));
+
+    gear->click();
+    auto *slide_in = running_animation(settings_panel);
+    QVERIFY(slide_in);
+    QCOMPARE(slide_in->duration(), 260);
+    QCOMPARE(slide_in->easingCurve().type(), QEasingCurve::OutQuart);
+    const QPoint target = slide_in->endValue().toPoint();
+    QCOMPARE(slide_in->startValue().toPoint(), target + QPoint(0, settings_panel->height()));
+    finish_animations(window.get());
+    QCOMPARE(settings_panel->pos(), target);
+
+    gear->click();
+    QCOMPARE(window->active_panel(), nullptr);
+    QVERIFY(list->isVisible());
+    QVERIFY(settings_panel->isVisible());
+    finish_animations(window.get());
+    QVERIFY(!settings_panel->isVisible());
+    QCOMPARE(gear->icon().cacheKey(), icon(QStringLiteral("settings")).cacheKey());
+}
+
+void TestPopup::panel_shown_again_while_sliding_out_stays_visible()
+{
+    auto window = make_window(false);
+    window->show_near(QRect());
+    auto *settings_panel = window->findChild<QWidget *>(QStringLiteral("SettingsPanel"));
+    auto *gear = button_with_tooltip(window.get(), QStringLiteral("Configurações"));
+
+    gear->click();
+    finish_animations(window.get());
+    gear->click(); // slide-out starts
+    gear->click(); // shown again before it ends
+    finish_animations(window.get());
+    QCOMPARE(window->active_panel(), settings_panel);
+    QVERIFY(settings_panel->isVisible());
+    QVERIFY(!window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"))->isVisible());
+}
+
+void TestPopup::bell_badge_follows_notifications_and_the_history_panel()
+{
+    m_history->push(make_event());
+    m_history->push(make_event());
+    auto window = make_window(false);
+    window->update_notification_badge(m_history->unread_count());
+    window->show_near(QRect());
+    auto *bell = button_with_tooltip(window.get(), QStringLiteral("Histórico de notificações"));
+    const QString red = QStringLiteral("#E94560");
+    QCOMPARE(bell->icon().cacheKey(), icon_with_badge(QStringLiteral("bell_fill"), 2, red).cacheKey());
+
+    bell->click();
+    QCOMPARE(m_history->unread_count(), 0);
+    QCOMPARE(bell->icon().cacheKey(), icon(QStringLiteral("bell_fill"), red).cacheKey());
+    for (int i = 0; i < 11; ++i)
+        window->on_notification(make_event());
+    QCOMPARE(bell->icon().cacheKey(), icon(QStringLiteral("bell_fill"), red).cacheKey());
+    QVERIFY(bell->text().isEmpty());
+
+    bell->click();
+    QCOMPARE(bell->icon().cacheKey(), icon_with_badge(QStringLiteral("bell_fill"), 11, red).cacheKey());
+    // Ten and more share the "9+" picture.
+    QCOMPARE(icon_with_badge(QStringLiteral("bell_fill"), 11, red).pixmap(15).toImage(),
+             icon_with_badge(QStringLiteral("bell_fill"), 10, red).pixmap(15).toImage());
+
+    window->update_notification_badge(0);
+    QCOMPARE(bell->icon().cacheKey(), icon(QStringLiteral("bell")).cacheKey());
+}
+
+void TestPopup::banner_only_when_expanded_and_allowed_data()
+{
+    QTest::addColumn<bool>("collapsed");
+    QTest::addColumn<bool>("with_settings");
+    QTest::addColumn<bool>("notify_in_app");
+    QTest::addColumn<int>("banners");
+
+    QTest::newRow("expanded, allowed") << false << true << true << 1;
+    QTest::newRow("expanded, in-app off") << false << true << false << 0;
+    QTest::newRow("expanded, no settings store") << false << false << false << 1;
+    QTest::newRow("collapsed") << true << true << true << 0;
+}
+
+void TestPopup::banner_only_when_expanded_and_allowed()
+{
+    QFETCH(bool, collapsed);
+    QFETCH(bool, with_settings);
+    QFETCH(bool, notify_in_app);
+    QFETCH(int, banners);
+
+    m_settings->set(QStringLiteral("notify_in_app"), notify_in_app);
+    auto window = make_window(false, with_settings);
+    if (collapsed)
+        window->show_at_startup();
+    else
+        window->show_near(QRect());
+    window->on_notification(make_event());
+    QCOMPARE(window->findChild<BannerStandIn *>()->queued(), banners);
+    auto *bell = button_with_tooltip(window.get(), QStringLiteral("Histórico de notificações"));
+    QCOMPARE(bell->icon().cacheKey(),
+             icon_with_badge(QStringLiteral("bell_fill"), 1, QStringLiteral("#E94560")).cacheKey());
+}
+
+void TestPopup::history_opened_from_collapsed_window()
+{
+    auto window = make_window(false);
+    window->show_at_startup();
+    auto *history_panel = window->findChild<QWidget *>(QStringLiteral("HistoryPanel"));
+    auto *bell = button_with_tooltip(window.get(), QStringLiteral("Histórico de notificações"));
+
+    bell->click();
+    QVERIFY(!window->is_collapsed());
+    QCOMPARE(window->active_panel(), history_panel);
+    bell->click();
+    QVERIFY(window->is_collapsed());
+    QCOMPARE(window->height(), 62);
+    QVERIFY(!history_panel->isVisible());
+
+    // Closed with its own button, the panel leaves the window expanded.
+    bell->click();
+    emit qobject_cast<PanelStandIn *>(history_panel)->closed();
+    QVERIFY(!window->is_collapsed());
+    QCOMPARE(window->active_panel(), nullptr);
+    QVERIFY(window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"))->isVisible());
+    bell->click();
+    bell->click();
+    QVERIFY(!window->is_collapsed());
+}
+
+void TestPopup::theme_toggle_saves_and_paints_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("after_one");
+    QTest::addColumn<QString>("after_two");
+
+    QTest::newRow("from dark") << QStringLiteral("dark") << QStringLiteral("light") << QStringLiteral("dark");
+    QTest::newRow("from light") << QStringLiteral("light") << QStringLiteral("dark") << QStringLiteral("light");
+    QTest::newRow("from a damaged value") << QStringLiteral("blue") << QStringLiteral("dark")
+                                          << QStringLiteral("light");
+}
+
+void TestPopup::theme_toggle_saves_and_paints()
+{
+    QFETCH(QString, initial);
+    QFETCH(QString, after_one);
+    QFETCH(QString, after_two);
+
+    const auto background_of = [](QWidget *window) {
+        // The window's own painting, without its children.
+        QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        window->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return image.pixelColor(window->width() / 2, window->height() / 2).name().toUpper();
+    };
+    const auto expected_background = [](const QString &theme) {
+        return theme == QLatin1String("light") ? QStringLiteral("#F0F4F8") : QStringLiteral("#1A1A2E");
+    };
+
+    auto window = make_window(false, true, initial);
+    window->show_near(QRect());
+    QCOMPARE(background_of(window.get()), expected_background(initial));
+    auto *theme_btn = theme_button(window.get());
+    QVERIFY(theme_btn);
+
+    theme_btn->click();
+    QCOMPARE(QString::fromStdString(SettingsStore().value(QStringLiteral("theme")).get<std::string>()), after_one);
+    QCOMPARE(background_of(window.get()), expected_background(after_one));
+    QCOMPARE(theme_btn->toolTip(), after_one == QLatin1String("light") ? QStringLiteral("Usar tema escuro")
+                                                                       : QStringLiteral("Usar tema claro"));
+    theme_btn->click();
+    QCOMPARE(QString::fromStdString(SettingsStore().value(QStringLiteral("theme")).get<std::string>()), after_two);
+    QCOMPARE(background_of(window.get()), expected_background(after_two));
+    QCOMPARE(qApp->styleSheet(), stylesheet_for_theme(after_two));
+}
+
+namespace {
+
+QImage own_painting(QWidget *window)
+{
+    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    window->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
+} // namespace
+
+void TestPopup::shadow_layers()
+{
+    auto window = make_window(false);
+    window->show_near(QRect());
+    const QImage image = own_painting(window.get());
+    const int y = window->height() / 2;
+
+    // Eight black layers, outermost first, each over the ones before.
+    double alpha = 0.0;
+    for (int x = 0; x < 8; ++x) {
+        const int d = 8 - x;
+        const double t = 1.0 - (d - 1) / 8.0;
+        const double layer = std::floor(22.0 * std::pow(t, 2.2)) / 255.0;
+        alpha = layer + alpha * (1.0 - layer);
+        const QColor pixel = image.pixelColor(x, y);
+        QVERIFY2(std::abs(pixel.alpha() - alpha * 255.0) <= 1.0, qPrintable(QStringLiteral("column %1").arg(x)));
+        QCOMPARE(pixel.red(), 0);
+        const QColor mirrored = image.pixelColor(window->width() - 1 - x, y);
+        QCOMPARE(mirrored.alpha(), pixel.alpha());
+    }
+    QCOMPARE(image.pixelColor(8, y).name().toUpper(), QStringLiteral("#1A1A2E"));
+}
+
+void TestPopup::docked_corners_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QList<bool>>("square"); // top-left, top-right, bottom-right, bottom-left
+
+    QTest::newRow("off") << QStringLiteral("off") << QList<bool>{false, false, false, false};
+    QTest::newRow("top") << QStringLiteral("top") << QList<bool>{true, true, false, false};
+    QTest::newRow("side") << QStringLiteral("side") << QList<bool>{false, true, true, false};
+}
+
+void TestPopup::docked_corners()
+{
+    QFETCH(QString, mode);
+    QFETCH(QList<bool>, square);
+
+    m_settings->set(QStringLiteral("auto_hide_mode"), mode.toStdString());
+    auto window = make_window(false);
+    window->show_at_startup();
+    button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    const QImage image = own_painting(window.get());
+    const int right = window->width() - 9;
+    const int bottom = window->height() - 9;
+    const QList<QPoint> corners = {QPoint(8, 8), QPoint(right, 8), QPoint(right, bottom), QPoint(8, bottom)};
+    for (int i = 0; i < 4; ++i) {
+        const bool is_background = image.pixelColor(corners.at(i)).name().toUpper() == QStringLiteral("#1A1A2E")
+                                   && image.pixelColor(corners.at(i)).alpha() == 255;
+        QVERIFY2(is_background == square.at(i), qPrintable(QStringLiteral("corner %1").arg(i)));
+    }
+}
+
+void TestPopup::collapsed_height_follows_live_matches()
+{
+    auto window = make_window(false);
+    window->show_at_startup();
+    QCOMPARE(window->height(), 62);
+    auto *ticker = window->findChild<QWidget *>(QStringLiteral("LiveTicker"));
+    auto *dot = window->findChild<PulsingDot *>();
+
+    emit m_controller->data_updated({make_match(1, MatchStatus::SCHEDULED), make_match(2, MatchStatus::LIVE)});
+    QCOMPARE(window->height(), 108);
+    QVERIFY(ticker->isVisible());
+    QVERIFY(dot->isVisible());
+
+    emit m_controller->data_updated({make_match(1, MatchStatus::FINISHED)});
+    QCOMPARE(window->height(), 62);
+    QVERIFY(!ticker->isVisible());
+    QVERIFY(!dot->isVisible());
+
+    button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    const int expanded = window->height();
+    emit m_controller->data_updated({make_match(2, MatchStatus::LIVE)});
+    QCOMPARE(window->height(), expanded);
+    QVERIFY(!ticker->isVisible());
+
+    // Collapsing with a live match shows the ticker at once.
+    button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->click();
+    QCOMPARE(window->height(), 108);
+    QVERIFY(ticker->isVisible());
+}
+
+void TestPopup::startup_places_collapsed_bar_at_top_centre()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto window = make_window(true);
+    window->show_at_startup();
+    QVERIFY(window->isVisible());
+    QVERIFY(window->is_collapsed());
+    QCOMPARE(window->pos(), startup_position(area, 516));
+    for (const QString &hidden : {QStringLiteral("Jogadores favoritos"), QStringLiteral("Configurações")})
+        QVERIFY(!button_with_tooltip(window.get(), hidden)->isVisible());
+    QVERIFY(!window->findChild<QPushButton *>(QStringLiteral("TodayBtn"))->isVisible());
+    QVERIFY(!window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"))->isVisible());
+
+    // Expanding restores the height remembered at start-up.
+    button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    QCOMPARE(window->height(), startup_expanded_height(area) + 16);
+}
+
+void TestPopup::tray_opens_hidden_collapsed_window_expanded_with_list()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto window = make_window(true);
+    window->show_near(QRect());
+    button_with_tooltip(window.get(), QStringLiteral("Jogadores favoritos"))->click();
+    button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->click();
+    window->hide_popup();
+    QVERIFY(!window->isVisible());
+
+    // A tray rectangle far away from every screen: the primary one serves.
+    window->show_near(QRect(-90000, -90000, 24, 24));
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->is_collapsed());
+    QCOMPARE(window->active_panel(), nullptr);
+    QVERIFY(window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"))->isVisible());
+    QCOMPARE(window->height(), near_content_height(area) + 16);
+    QCOMPARE(window->pos(), near_position(area, window->size()));
+    QCOMPARE(button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->icon().cacheKey(),
+             icon(QStringLiteral("minimize")).cacheKey());
+}
+
+void TestPopup::dragging_collapsed_bar_is_remembered()
+{
+    auto window = make_window(false);
+    window->show_at_startup();
+    const QPoint start = window->pos();
+    const QPoint grab = start + QPoint(100, 20);
+
+    send_mouse(window.get(), QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    send_mouse(window.get(), QEvent::MouseMove, grab + QPoint(-30, 150), Qt::LeftButton);
+    send_mouse(window.get(), QEvent::MouseButtonRelease, grab + QPoint(-30, 150), Qt::NoButton);
+    const QPoint dropped = start + QPoint(-30, 150);
+    QCOMPARE(window->pos(), dropped);
+
+    button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    const QPoint expanded_at = window->pos();
+    send_mouse(window.get(), QEvent::MouseButtonPress, expanded_at + QPoint(100, 20), Qt::LeftButton);
+    send_mouse(window.get(), QEvent::MouseMove, expanded_at + QPoint(110, 10), Qt::LeftButton);
+    send_mouse(window.get(), QEvent::MouseButtonRelease, expanded_at + QPoint(110, 10), Qt::NoButton);
+    QCOMPARE(window->pos(), expanded_at + QPoint(10, -10));
+
+    button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->click();
+    QCOMPARE(window->pos(), dropped);
+
+    // A press below the header starts no drag.
+    const QPoint below = window->pos() + QPoint(100, 8 + 46 + 2);
+    window->resize(516, 200);
+    send_mouse(window.get(), QEvent::MouseButtonPress, below, Qt::LeftButton);
+    send_mouse(window.get(), QEvent::MouseMove, below + QPoint(40, 40), Qt::LeftButton);
+    QCOMPARE(window->pos(), dropped);
+}
+
+void TestPopup::dragging_stops_at_the_screen_edge()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto window = make_window(false);
+    window->show_at_startup();
+    const QPoint grab = window->pos() + QPoint(100, 20);
+
+    send_mouse(window.get(), QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    send_mouse(window.get(), QEvent::MouseMove, area.bottomRight() - QPoint(2, 2), Qt::LeftButton);
+    QCOMPARE(window->pos(), QPoint(area.right() - 516, area.bottom() - 62));
+    send_mouse(window.get(), QEvent::MouseMove, area.topLeft() + QPoint(2, 2), Qt::LeftButton);
+    QCOMPARE(window->pos(), area.topLeft());
+    send_mouse(window.get(), QEvent::MouseButtonRelease, area.topLeft(), Qt::NoButton);
+}
+
+void TestPopup::deactivation_hides_except_during_drag()
+{
+    auto window = make_window(false);
+    window->show_near(QRect());
+    const QPoint grab = window->pos() + QPoint(100, 20);
+
+    send_mouse(window.get(), QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    QEvent during_drag(QEvent::WindowDeactivate);
+    QApplication::sendEvent(window.get(), &during_drag);
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->hidden_by_deactivation_within(300));
+    send_mouse(window.get(), QEvent::MouseButtonRelease, grab, Qt::NoButton);
+
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(window.get(), &deactivate);
+    QVERIFY(!window->isVisible());
+    QVERIFY(window->hidden_by_deactivation_within(300));
+    QVERIFY(!window->hidden_by_deactivation_within(0));
+
+    // The collapsed bar hides the same way.
+    window->show_at_startup();
+    QVERIFY(!window->hidden_by_deactivation_within(300));
+    QApplication::sendEvent(window.get(), &deactivate);
+    QVERIFY(!window->isVisible());
+}
+
+void TestPopup::error_line_hidden_while_collapsed()
+{
+    auto window = make_window(false);
+    window->show_near(QRect());
+    auto *error = window->findChild<QLabel *>(QStringLiteral("ErrorLabel"));
+    auto *collapse = button_with_tooltip(window.get(), QStringLiteral("Minimizar"));
+
+    emit m_controller->error_occurred(QStringLiteral("timeout"));
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->text(), QStringLiteral("Erro: timeout"));
+
+    collapse->click();
+    QVERIFY(!error->isVisible());
+    QCOMPARE(window->height(), 62);
+    collapse->click();
+    QVERIFY(error->isVisible());
+
+    // Data arriving while collapsed ends the error: it does not come back.
+    collapse->click();
+    emit m_controller->error_occurred(QStringLiteral("timeout"));
+    QVERIFY(!error->isVisible());
+    emit m_controller->data_updated({});
+    collapse->click();
+    QVERIFY(!error->isVisible());
+}
+
+void TestPopup::error_text_cut_to_sixty_characters()
+{
+    auto window = make_window(false);
+    window->show_near(QRect());
+    const QString long_text = QString(60, QLatin1Char('a')) + QString(40, QLatin1Char('b'));
+    emit m_controller->error_occurred(long_text);
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("ErrorLabel"))->text(),
+             QStringLiteral("Erro: ") + QString(60, QLatin1Char('a')));
+}
+
+void TestPopup::today_button_text()
+{
+    auto window = make_window(false);
+    auto *today = window->findChild<QPushButton *>(QStringLiteral("TodayBtn"));
+    QVERIFY(today->text().isEmpty());
+    emit m_controller->data_updated({});
+    QCOMPARE(today->text(), QStringLiteral("Hoje"));
+    QCOMPARE(today->property("is_today").toBool(), true);
+}
+
+void TestPopup::looping_animations_pause_while_hidden()
+{
+    auto window = make_window(false);
+    window->show_near(QRect());
+    auto *dot = window->findChild<PulsingDot *>();
+    QCOMPARE(dot->animation()->state(), QAbstractAnimation::Stopped);
+    emit m_controller->data_updated({make_match(1, MatchStatus::LIVE)});
+    QCOMPARE(dot->animation()->state(), QAbstractAnimation::Running);
+    window->hide_popup();
+    QCOMPARE(dot->animation()->state(), QAbstractAnimation::Paused);
+    window->show_near(QRect());
+    QCOMPARE(dot->animation()->state(), QAbstractAnimation::Running);
+
+    SpinnerWidget spinner;
+    QCOMPARE(spinner.size(), QSize(44, 44));
+    spinner.show();
+    QCOMPARE(spinner.animation()->state(), QAbstractAnimation::Running);
+    spinner.hide();
+    QCOMPARE(spinner.animation()->state(), QAbstractAnimation::Paused);
+}
+
+
+void TestPopup::auto_hide_top_rest_peek_retract()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    m_settings->set(QStringLiteral("auto_hide_mode"), "top");
+    auto window = make_window(false);
+    window->show_at_startup();
+    const int x = startup_position(area, 516).x();
+    QCOMPARE(window->pos(), QPoint(x, area.top() - 46));
+    auto *header = window->findChild<QWidget *>(QStringLiteral("Header"));
+    QVERIFY(header->styleSheet().isEmpty());
+
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(x + 10, 10));
+    QApplication::sendEvent(window.get(), &enter);
+    QVERIFY(running_animation(window.get()));
+    QCOMPARE(running_animation(window.get())->duration(), 220);
+    finish_animations(window.get());
+    QCOMPARE(window->pos(), QPoint(x, area.top() - 8));
+    QCOMPARE(header->styleSheet(),
+             QStringLiteral("QWidget#Header { border-top-left-radius: 0px; border-top-right-radius: 0px; "
+                            "border-bottom-right-radius: 12px; border-bottom-left-radius: 12px; }"));
+
+    // Leaving starts the delay; coming back within it keeps the bar out.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window.get(), &leave);
+    auto *timer = window->findChild<QTimer *>();
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 450);
+    QApplication::sendEvent(window.get(), &enter);
+    QVERIFY(!timer->isActive());
+    QVERIFY(!running_animation(window.get()));
+
+    // Losing activation while revealed retracts at once; once at rest it hides.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(window.get(), &deactivate);
+    QVERIFY(window->isVisible());
+    finish_animations(window.get());
+    QCOMPARE(window->pos(), QPoint(x, area.top() - 46));
+    QVERIFY(header->styleSheet().isEmpty());
+
+    // A live match grows the resting bar and keeps the same strip on screen.
+    QApplication::sendEvent(window.get(), &leave);
+    QVERIFY(!timer->isActive());
+    emit m_controller->data_updated({make_match(1, MatchStatus::LIVE)});
+    QCOMPARE(window->height(), 108);
+    QCOMPARE(window->pos(), QPoint(x, area.top() - 92));
+    // With the pointer over it, the grown bar snaps to the revealed place.
+    QApplication::sendEvent(window.get(), &enter);
+    finish_animations(window.get());
+    emit m_controller->data_updated({});
+    QCOMPARE(window->height(), 62);
+    QCOMPARE(window->pos(), QPoint(x, area.top() - 8));
+    QApplication::sendEvent(window.get(), &leave);
+    QVERIFY(timer->isActive());
+    QApplication::sendEvent(window.get(), &deactivate);
+    finish_animations(window.get());
+
+    QApplication::sendEvent(window.get(), &deactivate);
+    QVERIFY(!window->isVisible());
+}
+
+void TestPopup::auto_hide_side_positions()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    m_settings->set(QStringLiteral("auto_hide_mode"), "side");
+    auto window = make_window(false);
+    window->show_at_startup();
+    QCOMPARE(window->pos(), QPoint(area.right() - 16, area.top() + 8));
+
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(area.right() - 6, 20));
+    QApplication::sendEvent(window.get(), &enter);
+    finish_animations(window.get());
+    QCOMPARE(window->pos(), QPoint(area.right() - 516 + 8, area.top() + 8));
+
+    // Expanding keeps the flush look of the edge; choosing "off" clears it.
+    button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    auto *list = window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"));
+    QVERIFY(list->styleSheet().contains(QStringLiteral("border-bottom-right-radius: 0px;")));
+    window->set_auto_hide_mode(QStringLiteral("off"));
+    QVERIFY(list->styleSheet().isEmpty());
+}
+
+namespace {
+
+const QString A = QStringLiteral("Roland Garros");
+const QString B = QStringLiteral("Internazionali BNL d'Italia");
+const QString C = QStringLiteral("Hamburg Open");
+const QString EMPTY_DAY = QStringLiteral("EmptyState: Nenhuma partida encontrada para esta data.");
+const QString EMPTY_COURT = QStringLiteral("EmptyState: Nenhuma partida encontrada para esta quadra.");
+
+QString group(const QString &name)
+{
+    return QStringLiteral("TournamentGroupHeader: ") + name.toUpper();
+}
+
+} // namespace
+
+void TestPopup::list_forms_data()
+{
+    QTest::addColumn<MatchList>("matches");
+    QTest::addColumn<int>("tab"); // 0 = all, else the category's tab
+    QTest::addColumn<QStringList>("items");
+
+    const MatchList three = {list_match({1, A}), list_match({2, B}), list_match({3, A}),
+                             list_match({4, C, MatchCategory::WOMENS_SINGLES})};
+    QTest::newRow("no match") << MatchList() << 0 << QStringList{EMPTY_DAY, QStringLiteral("stretch")};
+    QTest::newRow("three tournaments in order of first appearance")
+        << three << 0
+        << QStringList{group(A),  QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("card 3"),
+                       group(B),  QStringLiteral("card 2"), group(C),               QStringLiteral("card 4"),
+                       QStringLiteral("stretch")};
+    QTest::newRow("category filter keeps only its groups")
+        << three << 2 << QStringList{group(C), QStringLiteral("courts"), QStringLiteral("card 4"),
+                                     QStringLiteral("stretch")};
+    QTest::newRow("no match of the category") << three << 5 << QStringList{EMPTY_DAY, QStringLiteral("stretch")};
+}
+
+void TestPopup::list_forms()
+{
+    QFETCH(MatchList, matches);
+    QFETCH(int, tab);
+    QFETCH(QStringList, items);
+
+    auto window = make_window(false);
+    emit m_controller->data_updated(matches);
+    if (tab > 0)
+        window->findChildren<QPushButton *>(QStringLiteral("Tab")).at(tab)->click();
+    QCOMPARE(list_items(window.get()), items);
+}
+
+void TestPopup::category_stripe_only_without_category_filter()
+{
+    auto window = make_window(false);
+    emit m_controller->data_updated({list_match({1, A, MatchCategory::WOMENS_DOUBLES})});
+    const auto stripe_of = [&window] {
+        auto *card = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->findChildren<MatchCard *>().last();
+        card->resize(480, 90);
+        return card->grab().toImage().pixelColor(1, 45);
+    };
+    QCOMPARE(stripe_of().name().toUpper(), QStringLiteral("#9B59B6"));
+
+    window->findChildren<QPushButton *>(QStringLiteral("Tab")).at(4)->click();
+    QVERIFY(stripe_of().name().toUpper() != QStringLiteral("#9B59B6"));
+    QCOMPARE(list_items(window.get()).size(), 4);
+}
+
+void TestPopup::court_filter_without_matches_on_that_court()
+{
+    auto window = make_window(false);
+    const MatchList day = {list_match({1, A, MatchCategory::MENS_SINGLES, QStringLiteral("Court Philippe-Chatrier")}),
+                           list_match({2, A, MatchCategory::WOMENS_SINGLES, QStringLiteral("Court Suzanne-Lenglen")}),
+                           list_match({3, B})};
+    emit m_controller->data_updated(day);
+    chips(window.get(), QStringLiteral("TournamentChip")).at(1)->click();
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("card 2"),
+                          QStringLiteral("stretch")}));
+    auto *court_bar = window->findChild<CourtBar *>();
+    QVERIFY(court_bar->isVisibleTo(window.get()));
+
+    chips(window.get(), QStringLiteral("CourtChip")).at(1)->click();
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
+    // The chosen court has no match of the chosen category.
+    window->findChildren<QPushButton *>(QStringLiteral("Tab")).at(2)->click();
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), EMPTY_COURT, QStringLiteral("stretch")}));
+
+    // Choosing another tournament clears the court.
+    chips(window.get(), QStringLiteral("TournamentChip")).at(0)->click();
+    QCOMPARE(court_bar->active(), std::nullopt);
+    QVERIFY(!court_bar->isVisibleTo(window.get()));
+}
+
+void TestPopup::bar_dropping_its_selection_drops_the_filter()
+{
+    auto window = make_window(false);
+    const QString one = QStringLiteral("Court 1");
+    const QString two = QStringLiteral("Court 2");
+    emit m_controller->data_updated({list_match({1, A, MatchCategory::MENS_SINGLES, one}),
+                                     list_match({2, A, MatchCategory::MENS_SINGLES, two}), list_match({3, B})});
+    chips(window.get(), QStringLiteral("TournamentChip")).at(1)->click();
+    chips(window.get(), QStringLiteral("CourtChip")).at(1)->click();
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
+
+    // The court is gone from the new list: the bar shows "Todas", so does the list.
+    const QString three = QStringLiteral("Court 3");
+    emit m_controller->data_updated({list_match({4, A, MatchCategory::MENS_SINGLES, two}),
+                                     list_match({5, A, MatchCategory::MENS_SINGLES, three}), list_match({6, B})});
+    QCOMPARE(window->findChild<CourtBar *>()->active(), std::nullopt);
+    QCOMPARE(list_items(window.get()), (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 4"),
+                                                    QStringLiteral("card 5"), QStringLiteral("stretch")}));
+
+    // The tournament is gone: the bar shows "Todos", so does the list.
+    emit m_controller->data_updated({list_match({7, B}), list_match({8, C})});
+    QCOMPARE(window->findChild<TournamentBar *>()->active(), std::nullopt);
+    QCOMPARE(list_items(window.get()), (QStringList{group(B), QStringLiteral("courts"), QStringLiteral("card 7"),
+                                                    group(C), QStringLiteral("card 8"), QStringLiteral("stretch")}));
+}
+
+void TestPopup::data_while_collapsed_leaves_the_list()
+{
+    auto window = make_window(false);
+    window->show_at_startup();
+    QSignalSpy first(m_controller.get(), &MatchController::data_updated);
+    QVERIFY(first.wait());
+    emit m_controller->data_updated({list_match({1, A}), list_match({2, B})});
+    QVERIFY(!window->findChild<TournamentBar *>()->isVisible());
+    const QStringList before = list_items(window.get());
+    QVERIFY(!before.contains(QStringLiteral("card 1")));
+
+    button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    QCOMPARE(list_items(window.get()), (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"),
+                                                    group(B), QStringLiteral("card 2"), QStringLiteral("stretch")}));
+    QVERIFY(window->findChild<TournamentBar *>()->isVisible());
+    QVERIFY(window->findChild<CategoryTabBar *>()->isVisible());
+    QVERIFY(window->findChild<DateNavBar *>()->isVisible());
+}
+
+void TestPopup::loading_placeholder_and_mark()
+{
+    auto window = make_window(false);
+    auto *mark = window->findChild<QLabel *>(QStringLiteral("Spinner"));
+    emit m_controller->loading_state(true);
+    QCOMPARE(mark->text(), QStringLiteral("\u27F3 "));
+    QCOMPARE(list_items(window.get()), (QStringList{QStringLiteral("loading"), QStringLiteral("stretch")}));
+    emit m_controller->loading_state(false);
+    QVERIFY(mark->text().isEmpty());
+
+    // A refresh of a shown day keeps the list.
+    emit m_controller->data_updated({list_match({1, A})});
+    emit m_controller->loading_state(true);
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
+}
+
+void TestPopup::tournament_windows_widen_data()
+{
+    const QDate today = QDate::currentDate();
+    QTest::addColumn<MatchList>("first");
+    QTest::addColumn<MatchList>("second");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("end");
+
+    QTest::newRow("no window known") << MatchList{list_match({1, A})} << MatchList() << today.addDays(-7)
+                                     << today.addDays(14);
+    QTest::newRow("two sightings widen")
+        << MatchList{list_match({1, A, MatchCategory::MENS_SINGLES, {}, today.addDays(-3), today.addDays(2)})}
+        << MatchList{list_match({2, A, MatchCategory::MENS_SINGLES, {}, today.addDays(-5), today.addDays(1)})}
+        << today.addDays(-5) << today.addDays(2);
+    QTest::newRow("all windows together")
+        << MatchList{list_match({1, A, MatchCategory::MENS_SINGLES, {}, today.addDays(-3), today.addDays(2)}),
+                     list_match({2, B, MatchCategory::MENS_SINGLES, {}, today.addDays(-1), today.addDays(9)})}
+        << MatchList() << today.addDays(-3) << today.addDays(9);
+    Match unreadable = list_match({3, A});
+    unreadable.tournament.start_date = QStringLiteral("soon");
+    unreadable.tournament.end_date = today.toString(Qt::ISODate);
+    QTest::newRow("unreadable dates are skipped")
+        << MatchList{unreadable} << MatchList() << today.addDays(-7) << today.addDays(14);
+}
+
+void TestPopup::tournament_windows_widen()
+{
+    QFETCH(MatchList, first);
+    QFETCH(MatchList, second);
+    QFETCH(QDate, start);
+    QFETCH(QDate, end);
+
+    auto window = make_window(false);
+    emit m_controller->data_updated(first);
+    if (!second.isEmpty())
+        emit m_controller->data_updated(second);
+    auto *date_nav = window->findChild<DateNavBar *>();
+    QCOMPARE(date_nav->range_start(), start);
+    QCOMPARE(date_nav->range_end(), end);
+}
+
+void TestPopup::choosing_a_tournament_outside_the_shown_day_moves_the_date()
+{
+    const QDate today = QDate::currentDate();
+    const QDate past_start = today.addDays(-20);
+    const Match past = list_match({1, A, MatchCategory::MENS_SINGLES, {}, past_start, today.addDays(-10)});
+    const Match current = list_match({2, B, MatchCategory::MENS_SINGLES, {}, today.addDays(-2), today.addDays(3)});
+    m_client->set_day(past_start, {list_match({3, A, MatchCategory::MENS_SINGLES, {}, past_start, today.addDays(-10)})});
+    auto window = make_window(false);
+    emit m_controller->data_updated({past, current});
+
+    QSignalSpy data(m_controller.get(), &MatchController::data_updated);
+    chips(window.get(), QStringLiteral("TournamentChip")).at(1)->click();
+    QCOMPARE(m_controller->selected_date(), past_start);
+    // The old day's matches are not shown for the new day.
+    QCOMPARE(list_items(window.get()), (QStringList{QStringLiteral("loading"), QStringLiteral("stretch")}));
+    QVERIFY(data.wait());
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 3"), QStringLiteral("stretch")}));
+    QCOMPARE(window->findChild<DateNavBar *>()->range_start(), past_start);
+}
+
+void TestPopup::today_button_returns_to_the_tournament_window()
+{
+    const QDate today = QDate::currentDate();
+    const QDate start = today.addDays(-20);
+    const QDate end = today.addDays(-10);
+    const Match old_day = list_match({1, A, MatchCategory::MENS_SINGLES, {}, start, end});
+    m_client->set_day(start, {old_day});
+    m_client->set_day(today, {list_match({2, A, MatchCategory::MENS_SINGLES, {}, start, end})});
+    auto window = make_window(false);
+    emit m_controller->data_updated({old_day, list_match({3, B})});
+    QSignalSpy data(m_controller.get(), &MatchController::data_updated);
+    chips(window.get(), QStringLiteral("TournamentChip")).at(1)->click();
+    QVERIFY(data.wait());
+    QCOMPARE(m_controller->selected_date(), start);
+    auto *today_btn = window->findChild<QPushButton *>(QStringLiteral("TodayBtn"));
+    QCOMPARE(today_btn->text(), QStringLiteral("Voltar para Hoje"));
+    QCOMPARE(today_btn->property("is_today").toBool(), false);
+
+    data.clear();
+    today_btn->click();
+    QCOMPARE(list_items(window.get()), (QStringList{QStringLiteral("loading"), QStringLiteral("stretch")}));
+    // Today's data arrives, and the window goes back to the tournament's first day.
+    QTRY_VERIFY(data.count() >= 2);
+    QCOMPARE(m_controller->selected_date(), start);
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
+}
+
+void TestPopup::today_button_on_another_day()
+{
+    auto window = make_window(false);
+    auto *today_btn = window->findChild<QPushButton *>(QStringLiteral("TodayBtn"));
+    emit m_controller->data_updated({});
+    QCOMPARE(today_btn->text(), QStringLiteral("Hoje"));
+
+    QSignalSpy data(m_controller.get(), &MatchController::data_updated);
+    window->findChild<DateNavBar *>()->set_selected(QDate::currentDate().addDays(2));
+    QVERIFY(data.wait());
+    QCOMPARE(today_btn->text(), QStringLiteral("Voltar para Hoje"));
+    QCOMPARE(list_items(window.get()), (QStringList{EMPTY_DAY, QStringLiteral("stretch")}));
+
+    // On today the button does nothing.
+    data.clear();
+    today_btn->click();
+    QVERIFY(data.wait());
+    QCOMPARE(today_btn->text(), QStringLiteral("Hoje"));
+    today_btn->click();
+    QVERIFY(!data.wait(100));
+}
+
+QTEST_MAIN(TestPopup)
+#include "test_popup.moc"

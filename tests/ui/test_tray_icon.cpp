@@ -1,0 +1,205 @@
+#include "ui/tray.h"
+
+#include "core/controller.h"
+#include "temp_home.h"
+#include "ui/popup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class EmptyClient final : public TennisAPIClient
+{
+public:
+    MatchList get_matches(const QDate &) override { return {}; }
+    QList<Tournament> get_tournaments(const QDate &) override { return {}; }
+    bool health_check() override { return true; }
+};
+
+QImage picture(const QIcon &icon)
+{
+    return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+class TestTrayIcon final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void menu_entries_in_order();
+    void activation_reasons_data();
+    void activation_reasons();
+    void open_entry_toggles_like_a_click();
+    void click_that_deactivated_the_popup_leaves_it_hidden();
+    void refresh_entry_fetches_again();
+    void live_count_badge_data();
+    void live_count_badge();
+    void waits_for_a_notification_area();
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<EmptyClient> m_client;
+    std::unique_ptr<MatchController> m_controller;
+    std::unique_ptr<PopupWindow> m_popup;
+};
+
+void TestTrayIcon::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_client = std::make_unique<EmptyClient>();
+    m_controller = std::make_unique<MatchController>(*m_client);
+    m_popup = std::make_unique<PopupWindow>(*m_controller, nullptr, nullptr, nullptr, nullptr);
+}
+
+void TestTrayIcon::cleanup()
+{
+    m_popup.reset();
+    m_controller.reset();
+    m_client.reset();
+    m_home.reset();
+}
+
+void TestTrayIcon::menu_entries_in_order()
+{
+    TennisTrayIcon tray(*m_popup);
+    QCOMPARE(tray.toolTip(), QStringLiteral("Corvane"));
+    QCOMPARE(tray.contextMenu(), tray.menu());
+    QStringList entries;
+    for (QAction *action : tray.menu()->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(entries, (QStringList{QStringLiteral("Abrir"), QStringLiteral("-"), QStringLiteral("Atualizar agora"),
+                                   QStringLiteral("-"), QStringLiteral("Fechar")}));
+}
+
+void TestTrayIcon::activation_reasons_data()
+{
+    QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+    QTest::addColumn<bool>("toggles");
+
+    QTest::newRow("click") << QSystemTrayIcon::Trigger << true;
+    QTest::newRow("double click") << QSystemTrayIcon::DoubleClick << true;
+    QTest::newRow("context menu") << QSystemTrayIcon::Context << false;
+    QTest::newRow("middle click") << QSystemTrayIcon::MiddleClick << false;
+}
+
+void TestTrayIcon::activation_reasons()
+{
+    QFETCH(QSystemTrayIcon::ActivationReason, reason);
+    QFETCH(bool, toggles);
+
+    TennisTrayIcon tray(*m_popup);
+    m_popup->show_at_startup();
+    m_popup->hide_popup();
+
+    emit tray.activated(reason);
+    QCOMPARE(m_popup->isVisible(), toggles);
+    if (toggles) {
+        // The tray always opens the popup expanded.
+        QVERIFY(!m_popup->is_collapsed());
+        emit tray.activated(reason);
+        QVERIFY(!m_popup->isVisible());
+    }
+}
+
+void TestTrayIcon::open_entry_toggles_like_a_click()
+{
+    TennisTrayIcon tray(*m_popup);
+    QAction *open = tray.menu()->actions().at(0);
+    open->trigger();
+    QVERIFY(m_popup->isVisible());
+    open->trigger();
+    QVERIFY(!m_popup->isVisible());
+}
+
+void TestTrayIcon::click_that_deactivated_the_popup_leaves_it_hidden()
+{
+    TennisTrayIcon tray(*m_popup);
+    tray.toggle_popup();
+    QVERIFY(m_popup->isVisible());
+
+    // The click on the icon deactivates the popup first, then toggles.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(m_popup.get(), &deactivate);
+    QVERIFY(!m_popup->isVisible());
+    tray.toggle_popup();
+    QVERIFY(!m_popup->isVisible());
+
+    // Long after the deactivation a click opens it again.
+    QApplication::sendEvent(m_popup.get(), &deactivate);
+    tray.set_toggle_grace_ms(0);
+    tray.toggle_popup();
+    QVERIFY(m_popup->isVisible());
+}
+
+void TestTrayIcon::refresh_entry_fetches_again()
+{
+    TennisTrayIcon tray(*m_popup);
+    QSignalSpy loading(m_controller.get(), &MatchController::loading_state);
+    QSignalSpy data(m_controller.get(), &MatchController::data_updated);
+    tray.menu()->actions().at(2)->trigger();
+    QTRY_VERIFY(data.count() >= 1);
+    QVERIFY(!loading.isEmpty());
+    QCOMPARE(loading.first().first().toBool(), true);
+}
+
+void TestTrayIcon::live_count_badge_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("one") << 1 << 1;
+    QTest::newRow("nine") << 9 << 9;
+    QTest::newRow("twelve shows nine") << 12 << 9;
+}
+
+void TestTrayIcon::live_count_badge()
+{
+    QFETCH(int, count);
+    QFETCH(int, shown);
+
+    TennisTrayIcon tray(*m_popup);
+    QCOMPARE(picture(tray.icon()), picture(app_icon()));
+    tray.update_live_count(count);
+    QCOMPARE(picture(tray.icon()), tray_image(shown).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    if (count > 0)
+        QVERIFY(picture(tray.icon()) != picture(app_icon()));
+}
+
+void TestTrayIcon::waits_for_a_notification_area()
+{
+    TennisTrayIcon tray(*m_popup);
+    bool available = false;
+    int checks = 0;
+    tray.set_tray_check([&] {
+        ++checks;
+        return available;
+    });
+    tray.set_retry(5, 3);
+
+    tray.show_when_available();
+    QVERIFY(tray.is_waiting_for_tray());
+    QVERIFY(!tray.isVisible());
+    QTRY_VERIFY(!tray.is_waiting_for_tray());
+    QCOMPARE(checks, 1 + 3);
+    QVERIFY(!tray.isVisible());
+
+    tray.show_when_available();
+    available = true;
+    QTRY_VERIFY(tray.isVisible());
+    QVERIFY(!tray.is_waiting_for_tray());
+}
+
+QTEST_MAIN(TestTrayIcon)
+#include "test_tray_icon.moc"
