@@ -66,7 +66,7 @@ run_fuzzer() { # <target>
     # New inputs go to the first folder only; the seeds are read in place.
     local seeds=(fuzz/seeds/"$t" tests/data/fuzz/"$t")
     case $t in
-        scoreboard | enrichment) seeds+=(../shared/fixtures/espn) ;;
+        scoreboard | enrichment) seeds+=(../shared/fixtures/espn tests/data/network) ;;
         live_scoring) seeds+=(../shared/fixtures/scores365) ;;
     esac
     local existing=()
