@@ -34,8 +34,8 @@ step() { printf '\n== hardening: %s (%ds)\n' "$1" $((SECONDS - started)); }
 configure() { # <dir> <cmake args...>
     local dir=$1; shift
     CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCORVANE_WINDOWS_CHECK=OFF "$@" >"$dir.configure.log" 2>&1 \
-        || { cat "$dir.configure.log"; return 1; }
+        -DCORVANE_WINDOWS_CHECK=OFF "$@" >"$dir/hardening-configure.log" 2>&1 \
+        || { cat "$dir/hardening-configure.log"; return 1; }
 }
 
 step "building build-asan (ASan+UBSan, fuzzers) and build-tsan (TSan)"
@@ -44,8 +44,8 @@ configure build-asan -DCORVANE_SANITIZE=address,undefined -DCORVANE_FUZZ=ON || e
 configure build-tsan -DCORVANE_SANITIZE=thread || exit 1
 build() { # <dir> <cmake --build args...>: quiet unless it fails
     local dir=$1; shift
-    cmake --build "$dir" --parallel "$jobs" "$@" >"$dir.build.log" 2>&1 \
-        || { tail -60 "$dir.build.log"; echo "hardening: FAILED - build of $dir"; return 1; }
+    cmake --build "$dir" --parallel "$jobs" "$@" >"$dir/hardening-build.log" 2>&1 \
+        || { tail -60 "$dir/hardening-build.log"; echo "hardening: FAILED - build of $dir"; return 1; }
 }
 build build-asan || exit 1
 # The threaded parts: the refresh cycle, the HTTP client and, where it
@@ -98,7 +98,9 @@ for entry in "${fuzz_pids[@]}"; do
         echo "fuzz_$t: FAILED"
         grep -E -A40 '^==[0-9]+==|runtime error|fuzz target|Test unit written|ERROR: libFuzzer' \
             "build-asan/fuzz/$t/log" | head -80
-        ls build-asan/fuzz/"$t"/artifacts/
+        for input in build-asan/fuzz/"$t"/artifacts/*; do
+            [ -e "$input" ] && echo "fuzz_$t: input saved as $input; once fixed, add it to tests/data/fuzz/$t/"
+        done
     fi
 done
 
