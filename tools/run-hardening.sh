@@ -47,14 +47,17 @@ build() { # <dir> <cmake --build args...>: quiet unless it fails
     cmake --build "$dir" --parallel "$jobs" "$@" >"$dir/hardening-build.log" 2>&1 \
         || { tail -60 "$dir/hardening-build.log"; echo "hardening: FAILED - build of $dir"; return 1; }
 }
-build build-asan || exit 1
 # The threaded parts: the refresh cycle, the HTTP client and, where it
 # exists, the flag download.
 tsan_tests=()
 for t in test_controller test_http test_flag_label; do
     ninja -C build-tsan -t query "$t" >/dev/null 2>&1 && tsan_tests+=("$t")
 done
-build build-tsan --target "${tsan_tests[@]}" || exit 1
+# Both at once: together they keep every core busy through the link steps.
+build build-asan &
+asan_build=$!
+build build-tsan --target "${tsan_tests[@]}" || { wait $asan_build; exit 1; }
+wait $asan_build || exit 1
 
 step "fuzzing each target for ${fuzz_seconds}s, all at once"
 fuzz_targets=$(sed -n '/^set(CORVANE_FUZZ_TARGETS/,/)/p' fuzz/CMakeLists.txt \
