@@ -11,7 +11,11 @@
 #include "ui/date_nav.h"
 #include "ui/icons.h"
 #include "ui/match_card.h"
-#include "ui/popup_standins.h"
+#include "ui/live_ticker.h"
+#include "ui/notification_banner.h"
+#include "ui/notification_history_panel.h"
+#include "ui/settings_panel.h"
+#include "ui/watchlist_panel.h"
 #include "ui/styles.h"
 #include "ui/tabs.h"
 #include "ui/tournament_bar.h"
@@ -257,8 +261,8 @@ void PopupWindow::_build_ui()
     header_layout->addWidget(_tray_btn);
     m_root->addWidget(_header);
 
-    _live_ticker = new TickerStandIn(this);
-    connect(_live_ticker, &TickerStandIn::height_changed, this, &PopupWindow::_update_collapsed_height);
+    _live_ticker = new LiveTicker(this);
+    connect(_live_ticker, &LiveTicker::height_changed, this, &PopupWindow::_update_collapsed_height);
     m_root->addWidget(_live_ticker);
 
     _tabs = new CategoryTabBar(this);
@@ -281,7 +285,7 @@ void PopupWindow::_build_ui()
     connect(_court_bar, &CourtBar::court_changed, this, &PopupWindow::_on_court_change);
     m_court_bar_wanted = !_court_bar->isHidden();
 
-    _banner = new BannerStandIn(this);
+    _banner = new NotificationBanner(this);
     m_root->addWidget(_banner);
 
     _build_panels();
@@ -317,19 +321,27 @@ void PopupWindow::_build_panels()
         _notification_history = m_own_history.get();
     }
 
+    // The settings panel always has a store to write; without one given, the
+    // window's own decisions still read no settings (_settings stays null).
+    SettingsStore *panel_settings = _settings;
+    if (!panel_settings) {
+        m_own_settings = std::make_unique<SettingsStore>();
+        panel_settings = m_own_settings.get();
+    }
+
     if (_watchlist) {
-        _watchlist_panel = new PanelStandIn(QStringLiteral("WatchlistPanel"), nullptr, _player_cache, this);
-        connect(_watchlist_panel, &PanelStandIn::closed, this, [this] { _show_panel(nullptr); });
+        _watchlist_panel = new WatchlistPanel(*_watchlist, *_player_cache, _controller.flag_cache(), this);
+        connect(_watchlist_panel, &WatchlistPanel::closed, this, [this] { _show_panel(nullptr); });
         _add_panel(_watchlist_panel);
     }
-    _history_panel = new PanelStandIn(QStringLiteral("HistoryPanel"), _notification_history, nullptr, this);
-    connect(_history_panel, &PanelStandIn::closed, this, [this] { _show_panel(nullptr); });
-    connect(_history_panel, &PanelStandIn::unread_changed, this, &PopupWindow::_set_history_badge);
+    _history_panel = new NotificationHistoryPanel(*_notification_history, this);
+    connect(_history_panel, &NotificationHistoryPanel::closed, this, [this] { _show_panel(nullptr); });
+    connect(_history_panel, &NotificationHistoryPanel::unread_changed, this, &PopupWindow::_set_history_badge);
     _add_panel(_history_panel);
 
-    _settings_panel = new PanelStandIn(QStringLiteral("SettingsPanel"), nullptr, nullptr, this);
-    connect(_settings_panel, &PanelStandIn::closed, this, [this] { _show_panel(nullptr); });
-    connect(_settings_panel, &PanelStandIn::auto_hide_mode_changed, this, &PopupWindow::set_auto_hide_mode);
+    _settings_panel = new SettingsPanel(*panel_settings, this);
+    connect(_settings_panel, &SettingsPanel::closed, this, [this] { _show_panel(nullptr); });
+    connect(_settings_panel, &SettingsPanel::auto_hide_mode_changed, this, &PopupWindow::set_auto_hide_mode);
     _add_panel(_settings_panel);
 }
 

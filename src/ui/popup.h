@@ -27,12 +27,14 @@ class QScrollArea;
 class QTimer;
 class QVBoxLayout;
 
-class BannerStandIn;
+class LiveTicker;
+class NotificationBanner;
+class NotificationHistoryPanel;
+class SettingsPanel;
+class WatchlistPanel;
 class CategoryTabBar;
 class CourtBar;
 class DateNavBar;
-class PanelStandIn;
-class TickerStandIn;
 class TournamentBar;
 
 // The red dot beside the title while a match is live: fades from full to
@@ -201,6 +203,7 @@ private:
     // Stores the panels work on when the window was given none.
     std::unique_ptr<PlayerCache> m_own_player_cache;
     std::unique_ptr<NotificationHistory> m_own_history;
+    std::unique_ptr<SettingsStore> m_own_settings;
 
     MatchList _matches;
     std::optional<MatchCategory> _active_category;
@@ -235,7 +238,7 @@ private:
     QPushButton *_theme_btn = nullptr;
     QPushButton *_minimize_btn = nullptr;
     QPushButton *_tray_btn = nullptr;
-    TickerStandIn *_live_ticker = nullptr;
+    LiveTicker *_live_ticker = nullptr;
     CategoryTabBar *_tabs = nullptr;
     TournamentBar *_tournament_bar = nullptr;
     DateNavBar *_date_nav = nullptr;
@@ -244,10 +247,10 @@ private:
     QWidget *m_court_park = nullptr;
     // The court bar's own choice to be shown, kept while it is parked.
     bool m_court_bar_wanted = false;
-    BannerStandIn *_banner = nullptr;
-    PanelStandIn *_watchlist_panel = nullptr;
-    PanelStandIn *_history_panel = nullptr;
-    PanelStandIn *_settings_panel = nullptr;
+    NotificationBanner *_banner = nullptr;
+    WatchlistPanel *_watchlist_panel = nullptr;
+    NotificationHistoryPanel *_history_panel = nullptr;
+    SettingsPanel *_settings_panel = nullptr;
     QList<QWidget *> m_panels;
     QMap<QWidget *, QPointer<QPropertyAnimation>> m_slides;
     QScrollArea *_scroll = nullptr;

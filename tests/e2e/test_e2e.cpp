@@ -217,6 +217,18 @@ private slots:
         QVERIFY(known.is_object());
         for (const char *name : {"Felix Auger-Aliassime", "Harri Heliovaara", "Erin Routliffe", "Mirra Andreeva"})
             QVERIFY2(known.contains(name), name);
+
+        // Flags that answered 200 are cached as they came; the 404 code left
+        // nothing behind.
+        const QDir flags(home.path() + QStringLiteral("/AppData/Corvane/flags"));
+        const QStringList files = flags.entryList(QDir::Files);
+        for (const char *code : {"ita.png", "pol.png"})
+            QVERIFY2(files.contains(QLatin1String(code)), qPrintable(files.join(QLatin1Char(' '))));
+        QVERIFY(!files.contains(QStringLiteral("nzl.png")));
+        for (const QString &file : files) {
+            const QByteArray png = read_file(flags.filePath(file));
+            QVERIFY2(png.startsWith("\x89PNG"), qPrintable(file));
+        }
     }
 };
 

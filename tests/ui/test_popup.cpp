@@ -14,12 +14,17 @@
 #include "ui/match_card.h"
 #include "ui/tabs.h"
 #include "ui/tournament_bar.h"
-#include "ui/popup_standins.h"
+#include "ui/notification_banner.h"
+#include "ui/live_ticker.h"
+#include "ui/notification_history_panel.h"
+#include "ui/settings_panel.h"
+#include "ui/watchlist_panel.h"
 #include "ui/styles.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -241,6 +246,13 @@ private slots:
     void today_button_on_another_day();
     void failed_fetch_keeps_the_cards_data();
     void failed_fetch_keeps_the_cards();
+
+    // The real panels, banner and ticker in the window.
+    void history_panel_lists_the_store_and_feeds_the_badge();
+    void settings_panel_sets_the_docking_of_the_next_collapse();
+    void watchlist_panel_learns_the_players_of_the_day();
+    void ticker_and_banner_show_the_live_day();
+    void auto_hide_new_move_replaces_the_running_one();
 
 private:
     std::unique_ptr<PopupWindow> make_window(bool with_watchlist, bool with_settings = true,
@@ -495,7 +507,7 @@ void TestPopup::banner_only_when_expanded_and_allowed()
     else
         window->show_near(QRect());
     window->on_notification(make_event());
-    QCOMPARE(window->findChild<BannerStandIn *>()->queued(), banners);
+    QCOMPARE(window->findChild<NotificationBanner *>()->is_showing(), banners == 1);
     auto *bell = button_with_tooltip(window.get(), QStringLiteral("Histórico de notificações"));
     QCOMPARE(bell->icon().cacheKey(),
              icon_with_badge(QStringLiteral("bell_fill"), 1, QStringLiteral("#E94560")).cacheKey());
@@ -518,7 +530,7 @@ void TestPopup::history_opened_from_collapsed_window()
 
     // Closed with its own button, the panel leaves the window expanded.
     bell->click();
-    emit qobject_cast<PanelStandIn *>(history_panel)->closed();
+    emit qobject_cast<NotificationHistoryPanel *>(history_panel)->closed();
     QVERIFY(!window->is_collapsed());
     QCOMPARE(window->active_panel(), nullptr);
     QVERIFY(window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"))->isVisible());
@@ -1249,6 +1261,135 @@ void TestPopup::failed_fetch_keeps_the_cards()
     QVERIFY(error_label->isVisible());
     QVERIFY2(error_label->text().startsWith(QStringLiteral("Erro: ")), qPrintable(error_label->text()));
     qputenv("CORVANE_ESPN_API_BASE", "http://127.0.0.1:9");
+}
+
+void TestPopup::history_panel_lists_the_store_and_feeds_the_badge()
+{
+    m_history->push(make_event());
+    auto window = make_window(false);
+    window->update_notification_badge(m_history->unread_count());
+    window->show_near(QRect());
+    auto *bell = button_with_tooltip(window.get(), QStringLiteral("Histórico de notificações"));
+    auto *panel = window->findChild<NotificationHistoryPanel *>();
+    const QString red = QStringLiteral("#E94560");
+    // Rows replaced by a rebuild are hidden until the event loop deletes them.
+    const auto rows = [panel] {
+        QList<QWidget *> shown;
+        for (QWidget *row : panel->findChildren<QWidget *>(QStringLiteral("HistoryRow")))
+            if (row->isVisibleTo(panel))
+                shown << row;
+        return shown;
+    };
+
+    bell->click();
+    QCOMPARE(window->active_panel(), panel);
+    QCOMPARE(rows().size(), 1);
+    QCOMPARE(m_history->unread_count(), 0);
+
+    // Events reach the store and the window while the panel is open.
+    for (int i = 0; i < 2; ++i) {
+        m_history->push(make_event());
+        window->on_notification(make_event());
+    }
+    // Deleting the old, read entry leaves two unread for the badge.
+    // Rebuilt only by the panel's own actions: the one row is still the old one.
+    QCOMPARE(rows().size(), 1);
+    rows().last()->findChild<QPushButton *>(QStringLiteral("HistoryDeleteBtn"))->click();
+    QCOMPARE(m_history->entries().size(), 2);
+    panel->findChild<QPushButton *>(QStringLiteral("HeaderBtn"))->click();
+    QCOMPARE(window->active_panel(), nullptr);
+    QCOMPARE(bell->icon().cacheKey(), icon_with_badge(QStringLiteral("bell_fill"), 2, red).cacheKey());
+
+    // Clearing everything clears the badge too.
+    bell->click();
+    panel->findChild<QPushButton *>(QStringLiteral("ClearAllBtn"))->click();
+    bell->click();
+    QCOMPARE(bell->icon().cacheKey(), icon(QStringLiteral("bell")).cacheKey());
+}
+
+void TestPopup::settings_panel_sets_the_docking_of_the_next_collapse()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto window = make_window(false);
+    window->show_near(QRect());
+    button_with_tooltip(window.get(), QStringLiteral("Configurações"))->click();
+    auto *panel = window->findChild<SettingsPanel *>();
+    QPushButton *top = nullptr;
+    for (QPushButton *button : panel->findChildren<QPushButton *>(QStringLiteral("SegmentBtn")))
+        if (button->text() == QStringLiteral("Fixar no topo"))
+            top = button;
+    top->click();
+    QCOMPARE(SettingsStore().auto_hide_mode(), QStringLiteral("top"));
+
+    const int x = window->pos().x();
+    button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->click();
+    QVERIFY(window->is_collapsed());
+    QCOMPARE(window->pos(), QPoint(x, area.top() - (window->height() - 16)));
+}
+
+void TestPopup::watchlist_panel_learns_the_players_of_the_day()
+{
+    auto window = make_window(true);
+    window->show_near(QRect());
+    Match doubles = make_match(7, MatchStatus::SCHEDULED);
+    doubles.home_partner = Player{QStringLiteral("Zélia Parceira"), {}, QStringLiteral("BRA"), {}};
+    emit m_controller->data_updated({doubles});
+    QVERIFY(m_players->all().contains(QStringLiteral("Zélia Parceira")));
+    QVERIFY(m_home->read_store_file(QStringLiteral("known_players.json")).contains("Home 7"));
+
+    button_with_tooltip(window.get(), QStringLiteral("Jogadores favoritos"))->click();
+    auto *panel = window->findChild<WatchlistPanel *>();
+    QCOMPARE(window->active_panel(), panel);
+    auto *search = panel->findChild<QLineEdit *>(QStringLiteral("WatchlistSearch"));
+    search->setText(QStringLiteral("zélia"));
+    QStringList names;
+    for (QLabel *label : panel->findChildren<QLabel *>(QStringLiteral("WatchlistPlayerName")))
+        if (label->isVisibleTo(panel))
+            names << label->text();
+    QCOMPARE(names, QStringList{QStringLiteral("Zélia Parceira")});
+}
+
+void TestPopup::ticker_and_banner_show_the_live_day()
+{
+    auto window = make_window(false);
+    window->show_at_startup();
+    emit m_controller->data_updated({make_match(1, MatchStatus::SCHEDULED, QStringLiteral("Madrid")),
+                                     make_match(2, MatchStatus::LIVE, QStringLiteral("Roma"))});
+    auto *ticker = window->findChild<LiveTicker *>();
+    QVERIFY(ticker->isVisible());
+    QCOMPARE(ticker->findChild<QLabel *>(QStringLiteral("TickerTournament"))->text(), QStringLiteral("Roma"));
+
+    // Expanded, an event opens the banner with its message.
+    button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    QVERIFY(!ticker->isVisible());
+    window->on_notification(make_event());
+    auto *banner = window->findChild<NotificationBanner *>();
+    QVERIFY(banner->isVisible());
+    QCOMPARE(banner->findChild<QLabel *>(QStringLiteral("BannerText"))->text(), compose_message(make_event()));
+    // Collapsing hides it.
+    button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->click();
+    QVERIFY(!banner->isVisible());
+}
+
+void TestPopup::auto_hide_new_move_replaces_the_running_one()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    m_settings->set(QStringLiteral("auto_hide_mode"), "top");
+    auto window = make_window(false);
+    window->show_at_startup();
+    const int x = window->pos().x();
+
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(x + 10, 10));
+    QApplication::sendEvent(window.get(), &enter);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(window.get(), &deactivate);
+    // Only the retract drives the position now; it ends at rest.
+    int running = 0;
+    for (QPropertyAnimation *animation : window->findChildren<QPropertyAnimation *>())
+        running += animation->propertyName() == "pos" && animation->state() == QAbstractAnimation::Running;
+    QCOMPARE(running, 1);
+    QTRY_VERIFY(!running_animation(window.get()) || running_animation(window.get())->propertyName() != "pos");
+    QCOMPARE(window->pos(), QPoint(x, area.top() - 46));
 }
 
 QTEST_MAIN(TestPopup)

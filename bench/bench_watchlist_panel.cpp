@@ -1,0 +1,170 @@
+// Rebuilding the watchlist panel's list with a few thousand known players,
+// as typing in its search field does.
+#include "core/cache.h"
+#include "core/watchlist.h"
+#include "ui/styles.h"
+#include "ui/watchlist_panel.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <algorithm>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int PLAYERS = 3000;
+
+const char *const CODES[] = {"BRA", "ARG", "ESP", "FRA", "GER", "ITA", "USA", "AUS", "SRB", "RUS",
+                             "CZE", "POL", "JPN", "CHN", "GBR", "CAN", "SUI", "NED", "BEL", "CRO"};
+
+QByteArray tiny_png()
+{
+    QImage image(24, 16, QImage::Format_ARGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A profile in a temporary folder with PLAYERS known players, three of them
+// favourites, and every flag already cached.
+struct Profile {
+    QTemporaryDir dir;
+    std::unique_ptr<WatchlistStore> watchlist;
+    std::unique_ptr<PlayerCache> players;
+    std::unique_ptr<FlagCache> flags;
+
+    Profile()
+    {
+        qputenv("HOME", dir.path().toLocal8Bit());
+        qputenv("APPDATA", dir.path().toLocal8Bit());
+        watchlist = std::make_unique<WatchlistStore>();
+        players = std::make_unique<PlayerCache>(dir.filePath(QStringLiteral("no_seed.json")));
+        flags = std::make_unique<FlagCache>();
+        const QByteArray png = tiny_png();
+        QMap<QString, QString> known;
+        for (int i = 0; i < PLAYERS; ++i) {
+            const QString code = QString::fromLatin1(CODES[i % std::size(CODES)]);
+            known.insert(QStringLiteral("Jogadora %1 Sobrenome%2").arg(i, 4, 10, QLatin1Char('0')).arg(i % 97),
+                         i % 50 == 0 ? QString() : code);
+        }
+        for (const char *code : CODES)
+            flags->set(QString::fromLatin1(code).toLower(), png);
+        players->merge(known);
+        watchlist->add(QStringLiteral("Jogadora 0001 Sobrenome1"));
+        watchlist->add(QStringLiteral("Jogadora 0002 Sobrenome2"));
+        watchlist->add(QStringLiteral("Alguém Desconhecida"));
+    }
+};
+
+// What one keystroke costs before control returns to the user: the rebuild
+// with its first rows and the layout and deletions that are then pending.
+void keystroke(WatchlistPanel &panel, const QString &text)
+{
+    panel.rebuild(text);
+    QCoreApplication::sendPostedEvents();
+}
+
+QScrollBar *scroll_bar(WatchlistPanel &panel)
+{
+    return panel.findChild<QScrollArea *>(QStringLiteral("WatchlistScroll"))->verticalScrollBar();
+}
+
+// Lets the event loop finish: removed rows deleted, layouts done.
+void settle()
+{
+    for (int i = 0; i < 200; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Scrolls until the last row of the list has been built.
+void scroll_to_end(WatchlistPanel &panel)
+{
+    QScrollBar *bar = scroll_bar(panel);
+    for (int guard = 0; panel.is_filling() && guard < 1000; ++guard) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+}
+
+// One keystroke into the search field. Before each, the list shows every
+// player with the first screen built (typical), or scrolled to its end so
+// that all 3000 rows exist and go (the worst case).
+void run(benchmark::State &state, const QString &text, bool from_end)
+{
+    Profile profile;
+    WatchlistPanel panel(*profile.watchlist, *profile.players, *profile.flags);
+    panel.resize(500, 640);
+    panel.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        keystroke(panel, QString());
+        if (from_end)
+            scroll_to_end(panel);
+        settle();
+        state.ResumeTiming();
+        keystroke(panel, text);
+        // The removed rows go over the next turns of the event loop, a few
+        // blocks per turn; the longest such turn is reported below.
+    }
+    QElapsedTimer turn;
+    qint64 longest_turn_us = 0;
+    for (int i = 0; i < 200; ++i) {
+        turn.start();
+        QCoreApplication::processEvents();
+        longest_turn_us = std::max(longest_turn_us, turn.nsecsElapsed() / 1000);
+    }
+    state.counters["longest_later_turn_ms"] = static_cast<double>(longest_turn_us) / 1000.0;
+}
+
+void BM_KeystrokeOneLetter(benchmark::State &state)
+{
+    run(state, QStringLiteral("a"), false);
+}
+
+void BM_KeystrokeNarrow(benchmark::State &state)
+{
+    run(state, QStringLiteral("sobrenome42"), false);
+}
+
+void BM_KeystrokeOneLetterAfterScrollingToEnd(benchmark::State &state)
+{
+    run(state, QStringLiteral("a"), true);
+}
+
+void BM_KeystrokeNarrowAfterScrollingToEnd(benchmark::State &state)
+{
+    run(state, QStringLiteral("sobrenome42"), true);
+}
+
+} // namespace
+
+BENCHMARK(BM_KeystrokeOneLetter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeNarrow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeOneLetterAfterScrollingToEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeNarrowAfterScrollingToEnd)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing here may reach the network: every flag is cached, and a miss
+    // would go to a closed local port.
+    qputenv("CORVANE_FLAGS_BASE", "http://127.0.0.1:9");
+    QApplication app(argc, argv);
+    app.setStyleSheet(APP_STYLESHEET);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

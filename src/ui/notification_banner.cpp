@@ -1,0 +1,129 @@
+#include "ui/notification_banner.h"
+
+#include "ui/icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QTimer>
+
+const QHash<QString, QString> EVENT_ICON = {
+    {QStringLiteral("started"), QStringLiteral("ev_started")},
+    {QStringLiteral("game"), QStringLiteral("ev_set")},
+    {QStringLiteral("set"), QStringLiteral("ev_set")},
+    {QStringLiteral("ended"), QStringLiteral("ev_ended")},
+    {QStringLiteral("postponed"), QStringLiteral("ev_postponed")},
+    {QStringLiteral("resumed"), QStringLiteral("ev_resumed")},
+    {QStringLiteral("deuce"), QStringLiteral("ev_break")},
+    {QStringLiteral("break_point"), QStringLiteral("ev_break")},
+};
+
+const QHash<QString, QString> LABELS = {
+    {QStringLiteral("started"), QStringLiteral("Partida iniciada")},
+    {QStringLiteral("game"), QStringLiteral("Game encerrado")},
+    {QStringLiteral("set"), QStringLiteral("Set encerrado")},
+    {QStringLiteral("ended"), QStringLiteral("Partida encerrada")},
+    {QStringLiteral("postponed"), QStringLiteral("Partida suspensa/adiada")},
+    {QStringLiteral("resumed"), QStringLiteral("Partida retomada")},
+    {QStringLiteral("deuce"), QStringLiteral("Iguais")},
+    {QStringLiteral("break_point"), QStringLiteral("Break point")},
+};
+
+QString event_icon_alias(const QString &event_type)
+{
+    return EVENT_ICON.value(event_type, QStringLiteral("bell"));
+}
+
+QString event_label(const QString &event_type)
+{
+    return LABELS.value(event_type, event_type);
+}
+
+namespace {
+const QString BANNER_ICON_COLOR = QStringLiteral("#C8E0F4");
+}
+
+NotificationBanner::NotificationBanner(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("NotificationBanner"));
+    setFixedHeight(0);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 0, 14, 0);
+    layout->setSpacing(8);
+
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("BannerIcon"));
+    m_icon->setFixedSize(ICON_PX, ICON_PX);
+    layout->addWidget(m_icon);
+
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("BannerText"));
+    m_text->setWordWrap(false);
+    m_text->setTextFormat(Qt::PlainText);
+    // Long messages are clipped rather than widening the window.
+    m_text->setMinimumWidth(0);
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(m_text, 1);
+
+    m_animation = new QPropertyAnimation(this, "banner_height", this);
+    m_animation->setDuration(BANNER_ANIM_MS);
+    connect(m_animation, &QPropertyAnimation::finished, this, &NotificationBanner::_on_anim_done);
+
+    m_hide_timer = new QTimer(this);
+    m_hide_timer->setSingleShot(true);
+    connect(m_hide_timer, &QTimer::timeout, this, &NotificationBanner::_start_hide);
+
+    hide();
+}
+
+void NotificationBanner::set_timings(int animation_ms, int display_ms)
+{
+    m_animation->setDuration(animation_ms);
+    m_display_ms = display_ms;
+}
+
+void NotificationBanner::enqueue(const NotificationEvent &event)
+{
+    m_queue.enqueue(event);
+    if (!m_showing)
+        _show_next();
+}
+
+void NotificationBanner::_show_next()
+{
+    if (m_queue.isEmpty()) {
+        m_showing = false;
+        return;
+    }
+    m_showing = true;
+    const NotificationEvent event = m_queue.dequeue();
+
+    m_icon->setPixmap(icon(event_icon_alias(event.event_type), BANNER_ICON_COLOR, ICON_PX)
+                          .pixmap(ICON_PX, ICON_PX));
+    m_text->setText(compose_message(event));
+
+    show();
+    m_animation->stop();
+    m_animation->setStartValue(banner_height());
+    m_animation->setEndValue(BANNER_OPEN_HEIGHT);
+    m_animation->start();
+    m_hide_timer->start(m_display_ms);
+}
+
+void NotificationBanner::_start_hide()
+{
+    m_animation->stop();
+    m_animation->setStartValue(banner_height());
+    m_animation->setEndValue(0);
+    m_animation->start();
+}
+
+void NotificationBanner::_on_anim_done()
+{
+    if (banner_height() != 0)
+        return;
+    hide();
+    _show_next();
+}

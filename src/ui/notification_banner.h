@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/notifier.h"
+
+#include <QHash>
+#include <QQueue>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPropertyAnimation;
+class QTimer;
+
+// Milliseconds from the start of a banner's opening to the start of its
+// closing, and of each opening or closing slide.
+inline constexpr int DISPLAY_MS = 4000;
+inline constexpr int BANNER_ANIM_MS = 200;
+inline constexpr int BANNER_OPEN_HEIGHT = 40;
+inline constexpr int ICON_PX = 14;
+
+// Event type -> icon alias; other types use "bell" (see event_icon_alias).
+extern const QHash<QString, QString> EVENT_ICON;
+// Event type -> the short label of the history list.
+extern const QHash<QString, QString> LABELS;
+
+QString event_icon_alias(const QString &event_type);
+// The label of the type, or the type itself when it has none.
+QString event_label(const QString &event_type);
+
+// The strip inside the popup that slides open for one notification at a time
+// and closes again; events that arrive meanwhile wait and follow in order.
+class NotificationBanner final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NotificationBanner)
+    Q_PROPERTY(int banner_height READ banner_height WRITE set_banner_height)
+
+public:
+    explicit NotificationBanner(QWidget *parent = nullptr);
+
+    void enqueue(const NotificationEvent &event);
+
+    int banner_height() const { return height(); }
+    void set_banner_height(int value) { setFixedHeight(value); }
+
+    bool is_showing() const { return m_showing; }
+    qsizetype queued() const { return m_queue.size(); }
+
+    // Shortens the slide and the display time; tests use it.
+    void set_timings(int animation_ms, int display_ms);
+
+private:
+    void _show_next();
+    void _start_hide();
+    void _on_anim_done();
+
+    QQueue<NotificationEvent> m_queue;
+    bool m_showing = false;
+    int m_display_ms = DISPLAY_MS;
+    QLabel *m_icon = nullptr;
+    QLabel *m_text = nullptr;
+    QPropertyAnimation *m_animation = nullptr;
+    QTimer *m_hide_timer = nullptr;
+};

@@ -1,0 +1,304 @@
+#include "ui/watchlist_panel.h"
+
+#include "core/watchlist.h"
+#include "ui/flag_label.h"
+#include "ui/icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int FLAG_W = 24;
+constexpr int FLAG_H = 16;
+
+// Code-point order of two texts without converting them: UTF-16 units
+// compare as code points once surrogates are moved above U+E000..U+FFFF.
+bool code_point_before(const QString &a, const QString &b)
+{
+    const auto key = [](char16_t unit) {
+        if (unit >= 0xE000)
+            return unit - 0x800;
+        if (unit >= 0xD800)
+            return unit + 0x2000;
+        return int(unit);
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x != y)
+            return key(x) < key(y);
+    }
+    return a.size() < b.size();
+}
+
+QStringList in_code_point_order(QStringList names)
+{
+    std::sort(names.begin(), names.end(), code_point_before);
+    return names;
+}
+
+} // namespace
+
+QMap<QString, QString> players_of(const MatchList &matches)
+{
+    QMap<QString, QString> players;
+    const auto add = [&players](const Player &player) {
+        if (!player.name.isEmpty())
+            players.insert(player.name, player.country_code);
+    };
+    for (const Match &match : matches) {
+        add(match.home_player);
+        add(match.away_player);
+        if (match.home_partner)
+            add(*match.home_partner);
+        if (match.away_partner)
+            add(*match.away_partner);
+    }
+    return players;
+}
+
+WatchlistPanel::WatchlistPanel(WatchlistStore &watchlist, PlayerCache &player_cache, FlagCache &flag_cache,
+                               QWidget *parent)
+    : QWidget(parent)
+    , m_watchlist(watchlist)
+    , m_player_cache(player_cache)
+    , m_flag_cache(flag_cache)
+{
+    setObjectName(QStringLiteral("WatchlistPanel"));
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("WatchlistHeader"));
+    auto *header_layout = new QHBoxLayout(header);
+    header_layout->setContentsMargins(14, 10, 8, 10);
+    header_layout->setSpacing(6);
+    auto *title = new QLabel(QStringLiteral("Jogadores favoritos"), header);
+    title->setObjectName(QStringLiteral("WatchlistTitle"));
+    header_layout->addWidget(title);
+    header_layout->addStretch();
+    auto *close_btn = new QPushButton(header);
+    close_btn->setObjectName(QStringLiteral("HeaderBtn"));
+    close_btn->setIcon(icon(QStringLiteral("close"), QStringLiteral("#8892A4"), 13));
+    close_btn->setIconSize(QSize(13, 13));
+    close_btn->setCursor(Qt::PointingHandCursor);
+    connect(close_btn, &QPushButton::clicked, this, &WatchlistPanel::closed);
+    header_layout->addWidget(close_btn);
+    root->addWidget(header);
+
+    auto *search_bar = new QWidget(this);
+    search_bar->setObjectName(QStringLiteral("WatchlistSearchBar"));
+    auto *search_layout = new QHBoxLayout(search_bar);
+    search_layout->setContentsMargins(10, 6, 10, 6);
+    m_search = new QLineEdit(search_bar);
+    m_search->setObjectName(QStringLiteral("WatchlistSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Buscar jogador\u2026"));
+    connect(m_search, &QLineEdit::textChanged, this, &WatchlistPanel::rebuild);
+    search_layout->addWidget(m_search);
+    root->addWidget(search_bar);
+
+    m_delete_timer = new QTimer(this);
+    m_delete_timer->setSingleShot(true);
+    m_delete_timer->setInterval(0);
+    connect(m_delete_timer, &QTimer::timeout, this, &WatchlistPanel::_delete_some_removed);
+
+    auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
+    scroll->setObjectName(QStringLiteral("WatchlistScroll"));
+    scroll->setWidgetResizable(true);
+    m_list = new QWidget(scroll);
+    m_list->setObjectName(QStringLiteral("WatchlistList"));
+    m_list_layout = new QVBoxLayout(m_list);
+    m_list_layout->setContentsMargins(0, 4, 0, 4);
+    m_list_layout->setSpacing(0);
+    scroll->setWidget(m_list);
+    root->addWidget(scroll, 1);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &WatchlistPanel::_fill_if_near_end);
+    connect(bar, &QScrollBar::rangeChanged, this, &WatchlistPanel::_fill_if_near_end);
+
+    rebuild(QString());
+}
+
+void WatchlistPanel::update_players(const MatchList &matches)
+{
+    m_player_cache.merge(players_of(matches));
+    rebuild(m_search->text());
+}
+
+void WatchlistPanel::rebuild(const QString &search_text)
+{
+    while (QLayoutItem *item = m_list_layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            m_removed.append(widget);
+        }
+        delete item;
+    }
+    m_list_layout->addStretch();
+    if (!m_removed.isEmpty())
+        m_delete_timer->start();
+
+    m_items.clear();
+    m_next_item = 0;
+    const QMap<QString, QString> known = m_player_cache.all();
+    const QSet<QString> favourites = m_watchlist.all();
+    if (!favourites.isEmpty()) {
+        m_items.append({Item::Section, QStringLiteral("Meus favoritos"), {}, false});
+        for (const QString &name : in_code_point_order(favourites.values()))
+            m_items.append({Item::Row, name, known.value(name), true});
+    }
+
+    const QString key = search_text.trimmed().toLower();
+    QStringList results;
+    for (auto it = known.cbegin(); it != known.cend(); ++it) {
+        if (favourites.contains(it.key()))
+            continue;
+        if (!key.isEmpty() && !it.key().toLower().contains(key))
+            continue;
+        results.append(it.key());
+    }
+    if (!results.isEmpty()) {
+        m_items.append({Item::Section,
+                        key.isEmpty() ? QStringLiteral("Jogadores")
+                                      : QStringLiteral("Resultados para \"") + search_text + QLatin1Char('"'),
+                        {},
+                        false});
+        for (const QString &name : in_code_point_order(results))
+            m_items.append({Item::Row, name, known.value(name), false});
+    }
+
+    if (favourites.isEmpty() && results.isEmpty()) {
+        m_items.append({Item::Empty,
+                        key.isEmpty() ? QStringLiteral("Nenhum favorito ainda.\nBusque um jogador acima.")
+                                      : QStringLiteral("Nenhum resultado."),
+                        {},
+                        false});
+    }
+
+    _fill(FIRST_ROWS);
+}
+
+bool WatchlistPanel::is_filling() const
+{
+    return m_next_item < m_items.size();
+}
+
+void WatchlistPanel::_delete_some_removed()
+{
+    constexpr int BLOCKS_PER_TURN = 4;
+    for (int i = 0; i < BLOCKS_PER_TURN && !m_removed.isEmpty(); ++i)
+        delete m_removed.takeFirst().data();
+    if (!m_removed.isEmpty())
+        m_delete_timer->start();
+}
+
+void WatchlistPanel::_fill_if_near_end()
+{
+    if (!is_filling())
+        return;
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->maximum() - bar->value() <= m_scroll->viewport()->height())
+        _fill(ROWS_PER_STEP);
+}
+
+void WatchlistPanel::_fill(int max_rows)
+{
+    QWidget *block = nullptr;
+    QVBoxLayout *block_layout = nullptr;
+    const auto close_block = [&] {
+        if (block)
+            _insert(block);
+        block = nullptr;
+        block_layout = nullptr;
+    };
+
+    int rows = 0;
+    while (m_next_item < m_items.size() && rows < max_rows) {
+        const Item &item = m_items.at(m_next_item++);
+        if (item.kind == Item::Row) {
+            if (!block) {
+                // Hidden until complete, so its rows cost one layout pass.
+                block = new QWidget(m_list);
+                block->hide();
+                block_layout = new QVBoxLayout(block);
+                block_layout->setContentsMargins(0, 0, 0, 0);
+                block_layout->setSpacing(0);
+            }
+            block_layout->addWidget(_make_row(item, block));
+            ++rows;
+            continue;
+        }
+        close_block();
+        auto *label = new QLabel(item.kind == Item::Section ? item.text.toUpper() : item.text, m_list);
+        label->setTextFormat(Qt::PlainText);
+        if (item.kind == Item::Section) {
+            label->setObjectName(QStringLiteral("WatchlistSection"));
+        } else {
+            label->setObjectName(QStringLiteral("EmptyState"));
+            label->setAlignment(Qt::AlignCenter);
+            label->setContentsMargins(0, 20, 0, 20);
+        }
+        _insert(label);
+    }
+    close_block();
+}
+
+void WatchlistPanel::_insert(QWidget *widget)
+{
+    // Before the closing stretch.
+    m_list_layout->insertWidget(m_list_layout->count() - 1, widget);
+    widget->show();
+}
+
+QWidget *WatchlistPanel::_make_row(const Item &item, QWidget *parent)
+{
+    const QString &name = item.text;
+    const bool favourite = item.favourite;
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("WatchlistRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(14, 6, 10, 6);
+    layout->setSpacing(8);
+
+    if (item.code.isEmpty()) {
+        auto *placeholder = new QWidget(row);
+        placeholder->setFixedSize(FLAG_W, FLAG_H);
+        layout->addWidget(placeholder);
+    } else {
+        layout->addWidget(new FlagLabel(item.code, m_flag_cache, row));
+    }
+
+    auto *label = new QLabel(name, row);
+    label->setObjectName(QStringLiteral("WatchlistPlayerName"));
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label, 1);
+
+    auto *star = new QPushButton(favourite ? QStringLiteral("\u2605") : QStringLiteral("\u2606"), row);
+    star->setObjectName(QStringLiteral("WatchlistStarBtn"));
+    star->setToolTip(favourite ? QStringLiteral("Remover dos favoritos") : QStringLiteral("Adicionar aos favoritos"));
+    star->setCursor(Qt::PointingHandCursor);
+    connect(star, &QPushButton::clicked, this, [this, name, favourite] { _toggle(name, favourite); });
+    layout->addWidget(star);
+    return row;
+}
+
+void WatchlistPanel::_toggle(const QString &name, bool favourite)
+{
+    if (favourite)
+        m_watchlist.remove(name);
+    else
+        m_watchlist.add(name);
+    rebuild(m_search->text());
+}
