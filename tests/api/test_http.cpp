@@ -103,6 +103,8 @@ void answer_with_fault(LocalServer &server, const std::string &fault, const std:
         if (at != std::string::npos)
             broken.insert(at + 16, "\xff\xfe");
         res.set_content(broken, json);
+    } else if (fault == "deep") {
+        res.set_content("{\"events\": " + std::string(100000, '[') + std::string(100000, ']') + "}", json);
     } else {
         res.status = 500;
     }
@@ -361,6 +363,7 @@ private slots:
         QTest::newRow("chunked") << "chunked" << "chunked" << atp + wta;
         QTest::newRow("invalid UTF-8 in an ATP name") << "bad-utf-8" << "ok" << wta;
         QTest::newRow("ATP answers 500") << "500" << "ok" << wta;
+        QTest::newRow("ATP answer nested 100000 deep") << "deep" << "ok" << wta;
     }
     void scoreboard_faults()
     {
