@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QScrollArea>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
@@ -147,8 +149,47 @@ void BM_KeystrokeNarrowAfterScrollingToEnd(benchmark::State &state)
     run(state, QStringLiteral("sobrenome42"), true);
 }
 
+// A star clicked after the list was scrolled until `rows` rows existed: the
+// rebuild keeps that many rows so that the view stays in place.
+void BM_StarAfterScrolling(benchmark::State &state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    Profile profile;
+    WatchlistPanel panel(*profile.watchlist, *profile.players, *profile.flags);
+    panel.resize(500, 640);
+    panel.show();
+    const auto visible_rows = [&panel] {
+        QList<QWidget *> shown;
+        for (QWidget *row : panel.findChildren<QWidget *>(QStringLiteral("WatchlistRow")))
+            if (row->isVisibleTo(&panel))
+                shown << row;
+        return shown;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        keystroke(panel, QString());
+        QScrollBar *bar = scroll_bar(panel);
+        while (visible_rows().size() < rows && panel.is_filling()) {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+        }
+        settle();
+        QWidget *row = visible_rows().last();
+        const QString name = row->findChild<QLabel *>(QStringLiteral("WatchlistPlayerName"))->text();
+        QPushButton *star = row->findChild<QPushButton *>(QStringLiteral("WatchlistStarBtn"));
+        state.ResumeTiming();
+        star->click();
+        QCoreApplication::sendPostedEvents();
+        state.PauseTiming();
+        // Undone, so that every pass stars a player who is not a favourite.
+        profile.watchlist->remove(name);
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_StarAfterScrolling)->Arg(30)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeOneLetter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeNarrow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeOneLetterAfterScrollingToEnd)->Unit(benchmark::kMillisecond);

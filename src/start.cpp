@@ -84,7 +84,7 @@ MatchController::Timing refresh_timing()
 
 namespace start {
 
-int main(int argc, char *argv[])
+int main(int argc, char *argv[], StartObserver *observer)
 {
     HttpClient::global_init();
     register_model_metatypes();
@@ -97,6 +97,8 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromLatin1(APP_NAME));
     quit_on_termination_signals(app);
+    if (observer)
+        observer->application_created(app);
     // Quitting ends running transfers at once instead of after their
     // time-outs; threads still waiting for them then finish promptly.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { HttpClient::abort_all(); });
@@ -158,6 +160,8 @@ int main(int argc, char *argv[])
     popup.show_at_startup();
     // 21. Only restarts the timer: the first fetch is still running.
     controller.set_active(true);
+    if (observer)
+        observer->started(popup, controller);
 
     // 22. A quit from the tray menu (or a termination signal) ends the loop.
     return QApplication::exec();

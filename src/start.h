@@ -1,9 +1,28 @@
 #pragma once
 
+class MatchController;
+class PopupWindow;
+class QApplication;
+
 namespace start {
+
+// Lets a developer tool run the very start-up of the application and look
+// at it (the footprint measurements of bench/). The program itself passes
+// none.
+class StartObserver
+{
+public:
+    virtual ~StartObserver() = default;
+
+    // Right after the application object exists, before anything is shown.
+    virtual void application_created(QApplication &) {}
+    // After the popup is shown and the refresh cycle runs, just before the
+    // event loop starts.
+    virtual void started(PopupWindow &, MatchController &) {}
+};
 
 // Builds every long-lived object, wires them and runs the event loop.
 // Returns the event loop's exit code.
-int main(int argc, char *argv[]);
+int main(int argc, char *argv[], StartObserver *observer = nullptr);
 
 } // namespace start

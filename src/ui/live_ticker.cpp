@@ -60,7 +60,8 @@ BouncingBall::BouncingBall(QWidget *parent)
 void BouncingBall::set_ball_y(double value)
 {
     m_ball_y = value;
-    update();
+    if (m_pace.due())
+        update();
 }
 
 void BouncingBall::set_active(bool active)
@@ -228,6 +229,9 @@ LiveTicker::LiveTicker(QWidget *parent)
 
     m_effect = new QGraphicsOpacityEffect(content);
     m_effect->setOpacity(1.0);
+    // Only on during a fade: an enabled effect renders the whole line into a
+    // pixmap again for every frame of the bouncing ball.
+    m_effect->setEnabled(false);
     content->setGraphicsEffect(m_effect);
     m_fade_out = new QPropertyAnimation(m_effect, "opacity", this);
     m_fade_out->setObjectName(QStringLiteral("TickerFadeOut"));
@@ -240,6 +244,7 @@ LiveTicker::LiveTicker(QWidget *parent)
     m_fade_in->setStartValue(0.0);
     m_fade_in->setEndValue(1.0);
     m_fade_in->setDuration(TICKER_FADE_MS);
+    connect(m_fade_in, &QPropertyAnimation::finished, this, [this] { m_effect->setEnabled(false); });
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("TickerAutoAdvance"));
@@ -267,6 +272,7 @@ void LiveTicker::set_matches(const MatchList &matches)
     m_fade_out->stop();
     m_fade_in->stop();
     m_effect->setOpacity(1.0);
+    m_effect->setEnabled(false);
 
     if (has_matches()) {
         _update_content();
@@ -307,6 +313,7 @@ void LiveTicker::_start_fade()
     // The fade-out starts from full opacity; a fade-in still running would
     // pull the other way.
     m_fade_in->stop();
+    m_effect->setEnabled(true);
     m_fade_out->start();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models.h"
+#include "ui/repaint_pace.h"
 
 #include <QString>
 #include <QWidget>
@@ -45,6 +46,7 @@ protected:
 
 private:
     double m_ball_y = 0.0;
+    RepaintPace m_pace;
     bool m_active = false;
     QSequentialAnimationGroup *m_group = nullptr;
 };

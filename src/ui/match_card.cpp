@@ -346,7 +346,8 @@ LiveDot::LiveDot(QWidget *parent)
 void LiveDot::set_dot_opacity(qreal value)
 {
     m_dot_opacity = value;
-    update();
+    if (m_pace.due())
+        update();
 }
 
 void LiveDot::paintEvent(QPaintEvent *)
@@ -384,7 +385,11 @@ BouncingBall::BouncingBall(QWidget *parent)
 void BouncingBall::set_ball_y(qreal value)
 {
     m_ball_y = value;
-    update();
+    // The ball is drawn at whole pixels.
+    if (static_cast<int>(value) != m_painted_y && m_pace.due()) {
+        m_painted_y = static_cast<int>(value);
+        update();
+    }
 }
 
 void BouncingBall::paintEvent(QPaintEvent *)
@@ -393,7 +398,7 @@ void BouncingBall::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(QStringLiteral("#CCE03A")));
-    painter.drawEllipse(2, static_cast<int>(m_ball_y), 10, 10);
+    painter.drawEllipse(2, m_painted_y, 10, 10);
 }
 
 } // namespace match_card

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models.h"
+#include "ui/repaint_pace.h"
 
 #include <QColor>
 #include <QFrame>
@@ -94,6 +95,7 @@ protected:
 
 private:
     qreal m_dot_opacity = 1.0;
+    RepaintPace m_pace;
 };
 
 // The bouncing ball beside the serving side.
@@ -114,6 +116,8 @@ protected:
 
 private:
     qreal m_ball_y = 0.0;
+    int m_painted_y = 0;
+    RepaintPace m_pace;
 };
 
 } // namespace match_card

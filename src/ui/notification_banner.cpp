@@ -75,7 +75,21 @@ NotificationBanner::NotificationBanner(QWidget *parent)
     m_hide_timer->setSingleShot(true);
     connect(m_hide_timer, &QTimer::timeout, this, &NotificationBanner::_start_hide);
 
-    hide();
+    _set_visible_self(false);
+}
+
+void NotificationBanner::setVisible(bool visible)
+{
+    if (!m_own_change)
+        m_held_hidden = !visible;
+    QWidget::setVisible(visible);
+}
+
+void NotificationBanner::_set_visible_self(bool visible)
+{
+    m_own_change = true;
+    setVisible(visible);
+    m_own_change = false;
 }
 
 void NotificationBanner::set_timings(int animation_ms, int display_ms)
@@ -104,7 +118,8 @@ void NotificationBanner::_show_next()
                           .pixmap(ICON_PX, ICON_PX));
     m_text->setText(compose_message(event));
 
-    show();
+    if (!m_held_hidden)
+        _set_visible_self(true);
     m_animation->stop();
     m_animation->setStartValue(banner_height());
     m_animation->setEndValue(BANNER_OPEN_HEIGHT);
@@ -124,6 +139,6 @@ void NotificationBanner::_on_anim_done()
 {
     if (banner_height() != 0)
         return;
-    hide();
+    _set_visible_self(false);
     _show_next();
 }

@@ -49,13 +49,21 @@ public:
     // Shortens the slide and the display time; tests use it.
     void set_timings(int animation_ms, int display_ms);
 
+    // Hiding the banner from outside (the collapsed window does) holds it
+    // hidden: queued events keep playing, unseen, until it is shown again.
+    void setVisible(bool visible) override;
+
 private:
+    void _set_visible_self(bool visible);
+
     void _show_next();
     void _start_hide();
     void _on_anim_done();
 
     QQueue<NotificationEvent> m_queue;
     bool m_showing = false;
+    bool m_held_hidden = false;
+    bool m_own_change = false;
     int m_display_ms = DISPLAY_MS;
     QLabel *m_icon = nullptr;
     QLabel *m_text = nullptr;

@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace popup_geometry;
@@ -43,6 +44,7 @@ using namespace popup_geometry;
 namespace {
 
 constexpr int HEADER_HEIGHT = 46;
+constexpr int CORNER_RADIUS = 12;
 constexpr int SLIDE_IN_MS = 260;
 constexpr int SLIDE_OUT_MS = 200;
 constexpr int PULSE_MS = 900;
@@ -79,7 +81,8 @@ PulsingDot::PulsingDot(QWidget *parent)
 void PulsingDot::set_dot_opacity(double value)
 {
     m_opacity = value;
-    update();
+    if (m_pace.due())
+        update();
 }
 
 void PulsingDot::paintEvent(QPaintEvent *)
@@ -127,7 +130,8 @@ SpinnerWidget::SpinnerWidget(int side, const QString &color, QWidget *parent)
 void SpinnerWidget::set_spin_angle(double value)
 {
     m_angle = value;
-    update();
+    if (m_pace.due())
+        update();
 }
 
 void SpinnerWidget::paintEvent(QPaintEvent *)
@@ -539,8 +543,25 @@ void PopupWindow::_toggle_history_panel()
 // ---------------------------------------------------------------------------
 // Painting
 
-void PopupWindow::paintEvent(QPaintEvent *)
+void PopupWindow::paintEvent(QPaintEvent *event)
 {
+    const QColor background(_theme == QLatin1String("light") ? QStringLiteral("#F0F4F8")
+                                                              : QStringLiteral("#1A1A2E"));
+    // Inside the content and away from its rounded corners every pixel is
+    // the plain background. The repaints of the small animated widgets lie
+    // there: they need a fill, not the shadow and the rounded shapes.
+    const QRect content_px = rect().adjusted(SHADOW, SHADOW, -SHADOW, -SHADOW);
+    const QRect across = content_px.adjusted(1, CORNER_RADIUS, -1, -CORNER_RADIUS);
+    const QRect down = content_px.adjusted(CORNER_RADIUS, 1, -CORNER_RADIUS, -1);
+    const QRegion &dirty = event->region();
+    if (std::all_of(dirty.begin(), dirty.end(),
+                    [&](const QRect &r) { return across.contains(r) || down.contains(r); })) {
+        QPainter painter(this);
+        for (const QRect &r : dirty)
+            painter.fillRect(r, background);
+        return;
+    }
+
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -555,11 +576,9 @@ void PopupWindow::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(outer.adjusted(inset, inset, -inset, -inset), radius, radius);
     }
 
-    const QColor background(_theme == QLatin1String("light") ? QStringLiteral("#F0F4F8")
-                                                              : QStringLiteral("#1A1A2E"));
     const QRectF content = outer.adjusted(SHADOW, SHADOW, -SHADOW, -SHADOW);
     painter.setBrush(background);
-    painter.drawRoundedRect(content, 12, 12);
+    painter.drawRoundedRect(content, CORNER_RADIUS, CORNER_RADIUS);
 
     if (_auto_hide_docked_edge) {
         const double side = 12;
@@ -582,7 +601,7 @@ void PopupWindow::_on_data(const MatchList &matches)
     // A successful fetch ends whatever error was shown.
     m_error_active = false;
     if (!_is_collapsed) {
-        _rebuild_cards(matches);
+        _rebuild_cards_when_seen();
         _error_label->hide();
     }
 
@@ -608,7 +627,29 @@ void PopupWindow::_on_data(const MatchList &matches)
     // will rebuild it anyway.
     const bool navigated = _controller.selected_date() != shown_day;
     if ((tournament_dropped || court_dropped) && !navigated && !_is_collapsed)
+        _rebuild_cards_when_seen();
+}
+
+void PopupWindow::_rebuild_cards_when_seen()
+{
+    if (m_out_of_sight)
+        m_cards_stale = true;
+    else
         _rebuild_cards(_matches);
+}
+
+void PopupWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_out_of_sight = false;
+    if (m_cards_stale && !_is_collapsed)
+        _rebuild_cards(_matches);
+}
+
+void PopupWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_out_of_sight = true;
 }
 
 void PopupWindow::_update_today_btn()
@@ -715,6 +756,7 @@ void PopupWindow::_add_court_bar_to_list()
 
 void PopupWindow::_rebuild_cards(const MatchList &matches)
 {
+    m_cards_stale = false;
     _clear_list();
 
     MatchList base;
@@ -771,6 +813,8 @@ void PopupWindow::_rebuild_cards(const MatchList &matches)
 
 void PopupWindow::_show_loading_placeholder()
 {
+    // The placeholder stands for the list to come, not for one that waits.
+    m_cards_stale = false;
     _clear_list();
     auto *container = new QWidget(_content);
     auto *layout = new QVBoxLayout(container);

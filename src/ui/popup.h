@@ -2,6 +2,7 @@
 
 #include "api/models.h"
 #include "ui/popup_geometry.h"
+#include "ui/repaint_pace.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -59,6 +60,7 @@ protected:
 
 private:
     double m_opacity = 1.0;
+    RepaintPace m_pace;
     QPropertyAnimation *m_animation = nullptr;
 };
 
@@ -86,6 +88,7 @@ protected:
 private:
     QString m_color;
     double m_angle = 0.0;
+    RepaintPace m_pace;
     QPropertyAnimation *m_animation = nullptr;
 };
 
@@ -134,6 +137,8 @@ protected:
     bool event(QEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void _build_ui();
@@ -165,6 +170,9 @@ private:
     void _on_court_change(const std::optional<QString> &court);
     void _on_date_changing(const QDate &date);
     void _rebuild_cards(const MatchList &matches);
+    // The cards of a list that arrives while the window is hidden are built
+    // when it shows again.
+    void _rebuild_cards_when_seen();
     MatchList _filter(const MatchList &matches) const;
     // Both return true when the bar dropped the window's selection, which
     // the window then drops too.
@@ -225,6 +233,9 @@ private:
 
     // The error line's text still applies (no data arrived since).
     bool m_error_active = false;
+    // Hidden after being shown, and whether the cards wait for the last list.
+    bool m_out_of_sight = false;
+    bool m_cards_stale = false;
     QElapsedTimer m_deactivation_hide;
 
     QVBoxLayout *m_root = nullptr;

@@ -4,6 +4,7 @@
 #include "ui/flag_label.h"
 #include "ui/icons.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,10 +135,22 @@ WatchlistPanel::WatchlistPanel(WatchlistStore &watchlist, PlayerCache &player_ca
 void WatchlistPanel::update_players(const MatchList &matches)
 {
     m_player_cache.merge(players_of(matches));
-    rebuild(m_search->text());
+    // A refresh arrives every few seconds: one that lands while the user
+    // scrolls through the open panel leaves the view where it is.
+    if (isVisible())
+        _rebuild_keeping_view();
+    else
+        rebuild(m_search->text());
 }
 
 void WatchlistPanel::rebuild(const QString &search_text)
+{
+    // A new search shows its results from the top.
+    _rebuild(search_text, FIRST_ROWS);
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void WatchlistPanel::_rebuild(const QString &search_text, int first_rows)
 {
     while (QLayoutItem *item = m_list_layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
@@ -152,6 +165,7 @@ void WatchlistPanel::rebuild(const QString &search_text)
 
     m_items.clear();
     m_next_item = 0;
+    m_rows_built = 0;
     const QMap<QString, QString> known = m_player_cache.all();
     const QSet<QString> favourites = m_watchlist.all();
     if (!favourites.isEmpty()) {
@@ -187,7 +201,7 @@ void WatchlistPanel::rebuild(const QString &search_text)
                         false});
     }
 
-    _fill(FIRST_ROWS);
+    _fill(first_rows);
 }
 
 bool WatchlistPanel::is_filling() const
@@ -238,6 +252,7 @@ void WatchlistPanel::_fill(int max_rows)
             }
             block_layout->addWidget(_make_row(item, block));
             ++rows;
+            ++m_rows_built;
             continue;
         }
         close_block();
@@ -300,5 +315,16 @@ void WatchlistPanel::_toggle(const QString &name, bool favourite)
         m_watchlist.remove(name);
     else
         m_watchlist.add(name);
-    rebuild(m_search->text());
+    _rebuild_keeping_view();
+}
+
+void WatchlistPanel::_rebuild_keeping_view()
+{
+    // As many rows as before, and the same scroll position once they are
+    // laid out.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int value = bar->value();
+    _rebuild(m_search->text(), std::max(m_rows_built, int(FIRST_ROWS)));
+    QCoreApplication::sendPostedEvents(m_list, QEvent::LayoutRequest);
+    bar->setValue(value);
 }

@@ -58,6 +58,8 @@ private:
         bool favourite = false;
     };
 
+    void _rebuild(const QString &search_text, int first_rows);
+    void _rebuild_keeping_view();
     void _fill(int max_rows);
     void _fill_if_near_end();
     void _insert(QWidget *widget);
@@ -74,6 +76,7 @@ private:
     QVBoxLayout *m_list_layout = nullptr;
     QList<Item> m_items;
     qsizetype m_next_item = 0;
+    int m_rows_built = 0;
     // Removed blocks, deleted a few per turn of the event loop so that
     // dropping a long list does not stall the next keystroke.
     QList<QPointer<QWidget>> m_removed;

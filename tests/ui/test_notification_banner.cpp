@@ -49,6 +49,7 @@ private slots:
     void icon_follows_event_type_data();
     void icon_follows_event_type();
     void long_message_is_clipped_not_wrapped();
+    void held_hidden_banner_plays_its_queue_unseen();
 };
 
 void TestNotificationBanner::starts_closed_and_hidden()
@@ -193,6 +194,35 @@ void TestNotificationBanner::long_message_is_clipped_not_wrapped()
     QCOMPARE(host.width(), 300);
     QVERIFY(text->width() <= 300);
     QVERIFY(!text->wordWrap());
+}
+
+void TestNotificationBanner::held_hidden_banner_plays_its_queue_unseen()
+{
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    auto *banner = new NotificationBanner(&host);
+    banner->set_timings(10, 60);
+    layout->addWidget(banner);
+    host.show();
+    auto *text = banner->findChild<QLabel *>(QStringLiteral("BannerText"));
+
+    banner->enqueue(event_for(QStringLiteral("started"), QStringLiteral("Bia Souza"), QStringLiteral("R1")));
+    banner->enqueue(event_for(QStringLiteral("resumed"), QStringLiteral("Carla Dias")));
+    QVERIFY(banner->isVisible());
+    // The window collapses: the next banner opens without showing itself.
+    banner->hide();
+    QTRY_COMPARE(text->text(), compose_message(event_for(QStringLiteral("resumed"), QStringLiteral("Carla Dias"))));
+    QVERIFY(!banner->isVisible());
+    QTRY_VERIFY(!banner->is_showing());
+    QVERIFY(!banner->isVisible());
+
+    // Shown again by the window, it opens for the next event as usual.
+    banner->show();
+    banner->enqueue(event_for(QStringLiteral("deuce"), QStringLiteral("Duda Melo")));
+    QVERIFY(banner->isVisible());
+    QTRY_COMPARE(banner->banner_height(), 40);
+    QTRY_VERIFY(!banner->isVisible());
+    QCOMPARE(banner->banner_height(), 0);
 }
 
 QTEST_MAIN(TestNotificationBanner)

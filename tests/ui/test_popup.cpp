@@ -217,6 +217,8 @@ private slots:
     void theme_toggle_saves_and_paints_data();
     void theme_toggle_saves_and_paints();
     void shadow_layers();
+    void partial_repaint_matches_the_full_painting_data();
+    void partial_repaint_matches_the_full_painting();
     void docked_corners_data();
     void docked_corners();
     void collapsed_height_follows_live_matches();
@@ -238,6 +240,7 @@ private slots:
     void court_filter_without_matches_on_that_court();
     void bar_dropping_its_selection_drops_the_filter();
     void data_while_collapsed_leaves_the_list();
+    void list_while_hidden_is_built_when_shown();
     void loading_placeholder_and_mark();
     void tournament_windows_widen_data();
     void tournament_windows_widen();
@@ -618,6 +621,35 @@ void TestPopup::shadow_layers()
         QCOMPARE(mirrored.alpha(), pixel.alpha());
     }
     QCOMPARE(image.pixelColor(8, y).name().toUpper(), QStringLiteral("#1A1A2E"));
+}
+
+void TestPopup::partial_repaint_matches_the_full_painting_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QRect>("area");
+    // In window coordinates: the content starts at 8, its corners are 12 round.
+    QTest::newRow("interior, dark") << QStringLiteral("dark") << QRect(200, 300, 14, 16);
+    QTest::newRow("interior, light") << QStringLiteral("light") << QRect(200, 300, 14, 16);
+    QTest::newRow("left edge of the content") << QStringLiteral("dark") << QRect(8, 200, 6, 6);
+    QTest::newRow("top edge beside a corner") << QStringLiteral("dark") << QRect(20, 8, 30, 4);
+    QTest::newRow("rounded corner") << QStringLiteral("dark") << QRect(8, 8, 12, 12);
+    QTest::newRow("across the shadow") << QStringLiteral("dark") << QRect(0, 250, 30, 10);
+}
+
+void TestPopup::partial_repaint_matches_the_full_painting()
+{
+    QFETCH(QString, theme);
+    QFETCH(QRect, area);
+    auto window = make_window(false, true, theme);
+    window->show_near(QRect());
+    const QImage full = own_painting(window.get());
+    QImage part(window->size(), QImage::Format_ARGB32_Premultiplied);
+    part.fill(Qt::transparent);
+    window->render(&part, area.topLeft(), QRegion(area), QWidget::DrawWindowBackground);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            QVERIFY2(part.pixel(x, y) == full.pixel(x, y), qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+    }
 }
 
 void TestPopup::docked_corners_data()
@@ -1079,6 +1111,23 @@ void TestPopup::data_while_collapsed_leaves_the_list()
     QVERIFY(window->findChild<DateNavBar *>()->isVisible());
 }
 
+void TestPopup::list_while_hidden_is_built_when_shown()
+{
+    auto window = make_window(false);
+    window->show_near(QRect());
+    emit m_controller->data_updated({list_match({1, A})});
+    window->hide_popup();
+
+    // Nothing out of sight is built; showing the window brings the last list.
+    emit m_controller->data_updated({list_match({1, A}), list_match({2, B})});
+    emit m_controller->data_updated({list_match({2, B})});
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
+    window->show_near(QRect());
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(B), QStringLiteral("courts"), QStringLiteral("card 2"), QStringLiteral("stretch")}));
+}
+
 void TestPopup::loading_placeholder_and_mark()
 {
     auto window = make_window(false);
@@ -1362,12 +1411,19 @@ void TestPopup::ticker_and_banner_show_the_live_day()
     // Expanded, an event opens the banner with its message.
     button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
     QVERIFY(!ticker->isVisible());
-    window->on_notification(make_event());
     auto *banner = window->findChild<NotificationBanner *>();
+    banner->set_timings(10, 60);
+    NotificationEvent second = make_event();
+    second.event_type = QStringLiteral("deuce");
+    window->on_notification(make_event());
+    window->on_notification(second);
     QVERIFY(banner->isVisible());
-    QCOMPARE(banner->findChild<QLabel *>(QStringLiteral("BannerText"))->text(), compose_message(make_event()));
-    // Collapsing hides it.
+    auto *text = banner->findChild<QLabel *>(QStringLiteral("BannerText"));
+    QCOMPARE(text->text(), compose_message(make_event()));
+    // Collapsing hides it, and the event still queued opens unseen.
     button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->click();
+    QVERIFY(!banner->isVisible());
+    QTRY_COMPARE(text->text(), compose_message(second));
     QVERIFY(!banner->isVisible());
 }
 

@@ -358,9 +358,29 @@ void TestWatchlistPanel::long_list_is_built_as_it_scrolls()
     for (int i = 0; i < 250; ++i)
         QCOMPARE(lines.at(i + 1), QStringLiteral("Jogadora %1 ").arg(i, 3, 10, QLatin1Char('0')) + NO_STAR);
 
+    // A star deep in the list keeps the rows and the place in view.
+    const int value = bar->value();
+    QTest::mouseClick(row_of(panel, QStringLiteral("Jogadora 240"))->findChild<QPushButton *>(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(!panel.is_filling());
+    QCOMPARE(row_count(panel), 250);
+    QCOMPARE(lines_of(panel).at(1), QStringLiteral("Jogadora 240 ") + STAR);
+    QVERIFY(std::abs(bar->value() - value) <= 60);
+    QTest::mouseClick(row_of(panel, QStringLiteral("Jogadora 240"))->findChild<QPushButton *>(), Qt::LeftButton);
+
+    // So does a refresh of the day's players while the panel is open.
+    const int before_refresh = bar->value();
+    Match match;
+    match.home_player = player(QStringLiteral("Jogadora 999"), QStringLiteral("BRA"));
+    match.away_player = player(QStringLiteral("Jogadora 998"), QStringLiteral("BRA"));
+    panel.update_players({match});
+    QVERIFY(row_count(panel) >= 250);
+    QCOMPARE(bar->value(), before_refresh);
+
     // A narrower search starts over from the top.
     QTest::keyClicks(panel.findChild<QLineEdit *>(QStringLiteral("WatchlistSearch")), QStringLiteral("jogadora 24"));
     QCOMPARE(row_count(panel), 10);
+    QCOMPARE(bar->value(), 0);
     QVERIFY(!panel.is_filling());
 }
 
