@@ -1,6 +1,7 @@
 #include "api/espn.h"
 
 #include "api/endpoints.h"
+#include "api/json_depth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,6 +208,8 @@ FieldError::FieldError(const std::string &field)
 
 json parse_scoreboard_events(const QByteArray &body)
 {
+    if (json_nesting_exceeds(body))
+        return json::array();
     json document = json::parse(body.cbegin(), body.cend(), nullptr, false);
     if (document.is_discarded() || !document.is_object())
         return json::array();

@@ -31,7 +31,8 @@ public:
 };
 
 // The `events` list of one tour's answer. A body that is not a JSON object
-// gives an empty list, and so does an object without `events`. Throws
+// (or nests deeper than MAX_ANSWER_DEPTH) gives an empty list, and so does
+// an object without `events`. Throws
 // FieldError when `events` is present but not a list.
 nlohmann::json parse_scoreboard_events(const QByteArray &body);
 

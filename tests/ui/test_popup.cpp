@@ -1,10 +1,12 @@
 #include "ui/popup.h"
 
+#include "api/espn.h"
 #include "core/controller.h"
 #include "core/notification_history.h"
 #include "core/notifier.h"
 #include "core/settings.h"
 #include "core/watchlist.h"
+#include "local_server.h"
 #include "temp_home.h"
 #include "ui/court_bar.h"
 #include "ui/date_nav.h"
@@ -245,6 +247,8 @@ private slots:
     void choosing_a_tournament_outside_the_shown_day_moves_the_date();
     void today_button_returns_to_the_tournament_window();
     void today_button_on_another_day();
+    void failed_fetch_keeps_the_cards_data();
+    void failed_fetch_keeps_the_cards();
 
     // The real panels, banner and ticker in the window.
     void history_panel_lists_the_store_and_feeds_the_badge();
@@ -1251,6 +1255,61 @@ void TestPopup::today_button_on_another_day()
     QCOMPARE(today_btn->text(), QStringLiteral("Hoje"));
     today_btn->click();
     QVERIFY(!data.wait(100));
+}
+
+void TestPopup::failed_fetch_keeps_the_cards_data()
+{
+    // Answers that the scoreboard client lets through as a failure.
+    QTest::addColumn<QByteArray>("broken");
+    QTest::newRow("events not a list") << QByteArray(R"({"events": 5})");
+    QTest::newRow("an event that is not an object") << QByteArray(R"({"events": [3]})");
+}
+
+void TestPopup::failed_fetch_keeps_the_cards()
+{
+    QFETCH(QByteArray, broken);
+    // The real scoreboard client against a local server: a good day first,
+    // then a refresh whose answer fails the fetch.
+    const QByteArray good = read_file(test_data_dir() + QStringLiteral("/network/scoreboard_atp_2026-07-06.json"));
+    std::atomic_bool failing{false};
+    LocalServer server;
+    server.server().Get(R"(/apis/site/v2/sports/tennis/(atp|wta)/scoreboard)",
+                        [&](const httplib::Request &, httplib::Response &res) {
+                            res.set_content((failing ? broken : good).toStdString(), "application/json");
+                        });
+    server.start();
+    qputenv("CORVANE_ESPN_API_BASE", server.base_url().toUtf8());
+    const QDate day(2026, 7, 6);
+    ESPNClient client(false, 2.0);
+    client.set_today_provider([day] { return day; });
+    MatchController controller(client);
+    PopupWindow window(controller, nullptr, m_players.get(), m_history.get(), m_settings.get(),
+                       QStringLiteral("dark"));
+    window.show_near(QRect());
+
+    QSignalSpy data(&controller, &MatchController::data_updated);
+    controller.set_date(day);
+    const QStringList cards{QStringLiteral("card 170001"), QStringLiteral("card 170002"),
+                            QStringLiteral("card 170003")};
+    const auto shown_cards = [&window] {
+        QStringList shown = list_items(&window).filter(QStringLiteral("card "));
+        shown.sort();
+        return shown;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shown_cards(), cards, 10000);
+    auto *error_label = window.findChild<QLabel *>(QStringLiteral("ErrorLabel"));
+    QVERIFY(!error_label->isVisible());
+
+    failing = true;
+    QSignalSpy errors(&controller, &MatchController::error_occurred);
+    const qsizetype lists = data.size();
+    controller.refresh_now();
+    QVERIFY(errors.wait(10000));
+    QCOMPARE(data.size(), lists);
+    QCOMPARE(shown_cards(), cards);
+    QVERIFY(error_label->isVisible());
+    QVERIFY2(error_label->text().startsWith(QStringLiteral("Erro: ")), qPrintable(error_label->text()));
+    qputenv("CORVANE_ESPN_API_BASE", "http://127.0.0.1:9");
 }
 
 void TestPopup::history_panel_lists_the_store_and_feeds_the_badge()
