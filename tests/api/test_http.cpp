@@ -347,6 +347,8 @@ private slots:
         QTest::addColumn<QString>("atp");
         QTest::addColumn<QString>("wta");
         QTest::addColumn<QStringList>("home_players");
+        // An empty list of players here means that neither tour answered:
+        // the fetch then fails instead of reporting a day without matches.
         const QStringList atp{"Ana Costa", "Cy Dunn", "Gil Hale"};
         const QStringList wta{"Kim Lund"};
         QTest::newRow("both answer") << "ok" << "ok" << atp + wta;
@@ -398,9 +400,16 @@ private slots:
         client.set_today_provider([day] { return day; });
         QElapsedTimer timer;
         timer.start();
-        const MatchList matches = client.get_matches(day);
+        MatchList matches;
+        bool unavailable = false;
+        try {
+            matches = client.get_matches(day);
+        } catch (const espn::ScoreboardUnavailable &) {
+            unavailable = true;
+        }
         const qint64 elapsed = timer.elapsed();
         qunsetenv("CORVANE_ESPN_API_BASE");
+        QCOMPARE(unavailable, home_players.isEmpty());
 
         // Two requests, each within its own time-out.
         QVERIFY2(elapsed < 2 * timeout_s * 1000 + 500, qPrintable(QString::number(elapsed)));

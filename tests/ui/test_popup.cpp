@@ -1259,15 +1259,20 @@ void TestPopup::today_button_on_another_day()
 
 void TestPopup::failed_fetch_keeps_the_cards_data()
 {
-    // Answers that the scoreboard client lets through as a failure.
+    // Answers that the scoreboard client lets through as a failure; an outage
+    // of both tours is one too, never an empty day.
     QTest::addColumn<QByteArray>("broken");
-    QTest::newRow("events not a list") << QByteArray(R"({"events": 5})");
-    QTest::newRow("an event that is not an object") << QByteArray(R"({"events": [3]})");
+    QTest::addColumn<int>("status");
+    QTest::newRow("events not a list") << QByteArray(R"({"events": 5})") << 200;
+    QTest::newRow("an event that is not an object") << QByteArray(R"({"events": [3]})") << 200;
+    QTest::newRow("both tours answer 500") << QByteArray("busy") << 500;
+    QTest::newRow("both tours answer something that is not JSON") << QByteArray("<html>busy</html>") << 200;
 }
 
 void TestPopup::failed_fetch_keeps_the_cards()
 {
     QFETCH(QByteArray, broken);
+    QFETCH(int, status);
     // The real scoreboard client against a local server: a good day first,
     // then a refresh whose answer fails the fetch.
     const QByteArray good = read_file(test_data_dir() + QStringLiteral("/network/scoreboard_atp_2026-07-06.json"));
@@ -1275,6 +1280,7 @@ void TestPopup::failed_fetch_keeps_the_cards()
     LocalServer server;
     server.server().Get(R"(/apis/site/v2/sports/tennis/(atp|wta)/scoreboard)",
                         [&](const httplib::Request &, httplib::Response &res) {
+                            res.status = failing ? status : 200;
                             res.set_content((failing ? broken : good).toStdString(), "application/json");
                         });
     server.start();
