@@ -72,7 +72,7 @@ MatchList repeated(const MatchList &day, int count)
     MatchList out;
     for (int i = 0; i < count; ++i) {
         Match match = day.at(i % day.size());
-        match.id += static_cast<std::int64_t>(i / day.size()) * 10'000'000;
+        match.id += static_cast<std::int64_t>(i / day.size()) * 1'000'000'000'000;
         out.append(match);
     }
     return out;
