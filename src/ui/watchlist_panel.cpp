@@ -126,6 +126,13 @@ void WatchlistPanel::update_players(const MatchList &matches)
     if (isVisible())
         _rebuild_keeping_view();
     else
+        m_stale = true;
+}
+
+void WatchlistPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
         rebuild(m_search->text());
 }
 
@@ -139,6 +146,7 @@ void WatchlistPanel::rebuild(const QString &search_text)
 
 void WatchlistPanel::_rebuild(const QString &search_text, int first_rows)
 {
+    m_stale = false;
     while (QLayoutItem *item = m_list_layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();

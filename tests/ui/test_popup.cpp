@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSequentialAnimationGroup>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -231,6 +232,7 @@ private slots:
     void error_text_cut_to_sixty_characters();
     void today_button_text();
     void looping_animations_pause_while_hidden();
+    void card_animations_run_only_while_the_list_is_seen();
 
     void auto_hide_top_rest_peek_retract();
     void auto_hide_side_positions();
@@ -891,6 +893,88 @@ void TestPopup::looping_animations_pause_while_hidden()
     QCOMPARE(spinner.animation()->state(), QAbstractAnimation::Paused);
 }
 
+
+namespace {
+
+// The states of the live dot and server ball of every card the list holds
+// (cards taken out and waiting for deletion are not in it).
+QList<QAbstractAnimation::State> card_animation_states(QWidget *window)
+{
+    QList<QAbstractAnimation::State> states;
+    QLayout *layout = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        auto *card = qobject_cast<MatchCard *>(layout->itemAt(i)->widget());
+        if (!card)
+            continue;
+        for (auto *dot : card->findChildren<match_card::LiveDot *>())
+            states << dot->animation()->state();
+        for (auto *ball : card->findChildren<match_card::BouncingBall *>())
+            states << ball->animation()->state();
+    }
+    return states;
+}
+
+} // namespace
+
+void TestPopup::card_animations_run_only_while_the_list_is_seen()
+{
+    using State = QAbstractAnimation::State;
+    const QList<State> running{State::Running, State::Running};
+    const QList<State> paused{State::Paused, State::Paused};
+    Match live = make_match(1, MatchStatus::LIVE);
+    live.current_server = QStringLiteral("home");
+
+    // Every showing refreshes the day; the client answers with the same list.
+    m_client->set_day(QDate::currentDate(), {live});
+    auto window = make_window(false);
+    window->show_near(QRect());
+    QTRY_COMPARE(card_animation_states(window.get()), running);
+    QTRY_VERIFY(!m_controller->is_fetching());
+
+    window->hide_popup();
+    QCOMPARE(card_animation_states(window.get()), paused);
+    window->show_near(QRect());
+    QTRY_COMPARE(card_animation_states(window.get()), running);
+
+    // A list that arrives while the window is hidden is built when it
+    // shows, and those cards animate then.
+    window->hide_popup();
+    QLayout *list = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->layout();
+    const auto first_card = [list]() -> QObject * {
+        for (int i = 0; i < list->count(); ++i)
+            if (auto *card = qobject_cast<MatchCard *>(list->itemAt(i)->widget()))
+                return card;
+        return nullptr;
+    };
+    QObject *const before = first_card();
+    emit m_controller->data_updated({live});
+    QCOMPARE(card_animation_states(window.get()), paused);
+    window->show_near(QRect());
+    QTRY_COMPARE(card_animation_states(window.get()), running);
+    QVERIFY(first_card() != before);
+
+    // Collapsed, the list is out of sight; the ticker's ball bounces instead,
+    // and stops with the window.
+    button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->click();
+    QCOMPARE(card_animation_states(window.get()), paused);
+    auto *ticker_ball = [&]() -> live_ticker::BouncingBall * {
+        for (auto *ball : window->findChildren<live_ticker::BouncingBall *>())
+            if (ball->is_active())
+                return ball;
+        return nullptr;
+    }();
+    QVERIFY(ticker_ball);
+    QTRY_COMPARE(ticker_ball->animation()->state(), State::Running);
+    window->hide_popup();
+    QCOMPARE(card_animation_states(window.get()), paused);
+    QCOMPARE(ticker_ball->animation()->state(), State::Paused);
+
+    // The tray opens it expanded: the list's cards run again, the ticker's
+    // ball does not.
+    window->show_near(QRect());
+    QTRY_COMPARE(card_animation_states(window.get()), running);
+    QVERIFY(ticker_ball->animation()->state() != State::Running);
+}
 
 void TestPopup::auto_hide_top_rest_peek_retract()
 {
