@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libbenchmark-dev
     g++-mingw-w64-x86-64
+    clang-14 libclang-rt-14-dev curl
     bootstrap-icons fonts-inter
 )
 # Extra packages asked for by name on the command line (e.g. the test run's).

@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
 # Builds Corvane and runs every test. Works from a clean clone on Debian 12.
+# The hardening runs (fuzzers, the suite under ASan+UBSan, the threaded tests
+# under TSan: tools/run-hardening.sh) come first, so that the last lines are
+# the summary of the main test run; any failure makes the exit status 1.
+# CORVANE_SKIP_HARDENING=1 leaves the hardening runs out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --parallel "$(nproc)"
+
+hardening=0
+if [ "${CORVANE_SKIP_HARDENING:-0}" = 1 ]; then
+    echo "hardening: SKIPPED (CORVANE_SKIP_HARDENING=1)"
+else
+    bash tools/run-hardening.sh || hardening=1
+fi
+[ $hardening -eq 0 ] || echo "hardening: FAILED (see above); running the main tests anyway"
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+exit $hardening

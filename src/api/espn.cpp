@@ -1,6 +1,7 @@
 #include "api/espn.h"
 
 #include "api/endpoints.h"
+#include "api/json_depth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,6 +201,11 @@ QString first_ten(const std::optional<QString> &text)
 
 namespace espn {
 
+ScoreboardUnavailable::ScoreboardUnavailable(const std::string &reasons)
+    : std::runtime_error("placar indisponível (" + reasons + ")")
+{
+}
+
 FieldError::FieldError(const std::string &field)
     : std::runtime_error("placar com campo inválido: " + field)
 {
@@ -207,9 +213,16 @@ FieldError::FieldError(const std::string &field)
 
 json parse_scoreboard_events(const QByteArray &body)
 {
+    return read_scoreboard_events(body).value_or(json::array());
+}
+
+std::optional<json> read_scoreboard_events(const QByteArray &body)
+{
+    if (json_nesting_exceeds(body))
+        return std::nullopt;
     json document = json::parse(body.cbegin(), body.cend(), nullptr, false);
     if (document.is_discarded() || !document.is_object())
-        return json::array();
+        return std::nullopt;
     const auto it = document.find("events");
     if (it == document.end() || it->is_null())
         return json::array();
@@ -527,20 +540,38 @@ QString ESPNClient::scoreboard_url(const QString &tour)
     return espn_api_base() + QStringLiteral("/apis/site/v2/sports/tennis/") + tour + QStringLiteral("/scoreboard");
 }
 
-json ESPNClient::_fetch_events(const QString &tour, const QString &date)
+std::optional<json> ESPNClient::_fetch_events(const QString &tour, const QString &date, QString *why)
 {
     const HttpResult result = m_http.get(scoreboard_url(tour), {{QStringLiteral("dates"), date}});
-    if (!result.ok())
-        return json::array();
-    return espn::parse_scoreboard_events(result.body);
+    if (!result.transferred()) {
+        *why = result.error;
+        return std::nullopt;
+    }
+    if (!result.ok()) {
+        *why = QStringLiteral("status %1").arg(result.status);
+        return std::nullopt;
+    }
+    std::optional<json> events = espn::read_scoreboard_events(result.body);
+    if (!events)
+        *why = QStringLiteral("resposta ilegível");
+    return events;
 }
 
 MatchList ESPNClient::get_matches(const QDate &for_date)
 {
     const QString date = for_date.toString(QStringLiteral("yyyyMMdd"));
+    QString atp_why;
+    QString wta_why;
+    std::optional<json> atp = _fetch_events(QStringLiteral("atp"), date, &atp_why);
+    std::optional<json> wta = _fetch_events(QStringLiteral("wta"), date, &wta_why);
+    // One tour failing only removes its matches; both failing is an outage,
+    // reported as such so the popup keeps its last list and shows why.
+    if (!atp && !wta)
+        throw espn::ScoreboardUnavailable(
+            QStringLiteral("ATP: %1; WTA: %2").arg(atp_why, wta_why).toStdString());
     std::vector<json> tours;
-    tours.push_back(_fetch_events(QStringLiteral("atp"), date));
-    tours.push_back(_fetch_events(QStringLiteral("wta"), date));
+    tours.push_back(atp ? std::move(*atp) : json::array());
+    tours.push_back(wta ? std::move(*wta) : json::array());
     return espn::matches_from_events(tours, {for_date, today(), m_major_only});
 }
 

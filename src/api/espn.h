@@ -31,9 +31,22 @@ public:
 };
 
 // The `events` list of one tour's answer. A body that is not a JSON object
-// gives an empty list, and so does an object without `events`. Throws
+// (or nests deeper than MAX_ANSWER_DEPTH) gives an empty list, and so does
+// an object without `events`. Throws
 // FieldError when `events` is present but not a list.
 nlohmann::json parse_scoreboard_events(const QByteArray &body);
+// The same, but nothing when the body is not a readable scoreboard (not a
+// JSON object, or nested too deeply), so a caller can tell a failed answer
+// from a day without events.
+std::optional<nlohmann::json> read_scoreboard_events(const QByteArray &body);
+
+// Thrown by get_matches when neither tour gave a readable answer: a network
+// outage is reported as a failure, never as a day without matches.
+class ScoreboardUnavailable final : public std::runtime_error
+{
+public:
+    explicit ScoreboardUnavailable(const std::string &reasons);
+};
 
 struct ScoreboardQuery {
     QDate for_date;   // the requested local date
@@ -106,9 +119,10 @@ public:
     static QString scoreboard_url(const QString &tour);
 
 private:
-    // The tour's events for a date (yyyyMMdd); empty on any failed transfer,
-    // non-2xx answer or body that is not a JSON object.
-    nlohmann::json _fetch_events(const QString &tour, const QString &date);
+    // The tour's events for a date (yyyyMMdd); nothing on a failed transfer,
+    // a non-2xx answer or a body that is not a JSON object, with the reason
+    // in *why.
+    std::optional<nlohmann::json> _fetch_events(const QString &tour, const QString &date, QString *why);
 
     HttpClient m_http;
     bool m_major_only = false;

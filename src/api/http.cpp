@@ -179,6 +179,8 @@ HttpResult HttpClient::get(const QString &url, const HttpQuery &query, const Htt
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &write_body);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    // An answer that announces a larger body fails before any of it is read.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_BODY_BYTES));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
 
     CURLcode code = CURLE_OK;
@@ -213,7 +215,7 @@ HttpResult HttpClient::get(const QString &url, const HttpQuery &query, const Htt
         result.error = QStringLiteral("aborted");
         return result;
     }
-    if (transfer.too_large) {
+    if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
         result.error = QStringLiteral("answer larger than %1 bytes").arg(MAX_BODY_BYTES);
         return result;
     }

@@ -38,8 +38,9 @@ struct HttpOptions {
 class HttpClient final
 {
 public:
-    // Answers larger than this are cut off and count as a failure.
-    static constexpr qint64 MAX_BODY_BYTES = 64LL * 1024 * 1024;
+    // Answers larger than this are cut off and count as a failure. The
+    // largest real answer (a Grand Slam's whole scoreboard) is under 2 MB.
+    static constexpr qint64 MAX_BODY_BYTES = 16LL * 1024 * 1024;
 
     explicit HttpClient(HttpHeaders default_headers = {}, double timeout_s = 12.0);
     ~HttpClient();

@@ -2,6 +2,7 @@
 
 #include "api/endpoints.h"
 #include "api/http.h"
+#include "api/json_depth.h"
 
 #include <nlohmann/json.hpp>
 
@@ -234,6 +235,8 @@ QString _last_name(const QString &name)
 LiveSnapshot parse_live_games(const QByteArray &body)
 {
     LiveSnapshot snapshot;
+    if (json_nesting_exceeds(body))
+        return snapshot;
     try {
         const json root = json::parse(body.constBegin(), body.constEnd());
         if (!root.is_object())

@@ -87,6 +87,7 @@ HttpQuery scores365_query(const QDate &today);
 LiveSnapshot fetch_live_match_states(HttpClient *client = nullptr, const QDate &today = {});
 
 // The walk over an answer body: games read before a malformed one are kept.
+// An answer nested deeper than MAX_ANSWER_DEPTH gives an empty snapshot.
 LiveSnapshot parse_live_games(const QByteArray &body);
 
 // Text shown for a game's points: "0", "15", "30", "40", else "Adv"; the plain

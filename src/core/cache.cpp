@@ -1,8 +1,9 @@
 #include "core/cache.h"
 
+#include "core/store_file.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <chrono>
@@ -126,13 +127,5 @@ bool FlagCache::set(const QString &code, const QByteArray &bytes)
     }
     // Written under a temporary name and renamed, so a reader never takes a
     // half-written file for the flag.
-    QSaveFile file(m_folder + QLatin1Char('/') + key + QStringLiteral(".png"));
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return write_file_atomically(m_folder + QLatin1Char('/') + key + QStringLiteral(".png"), bytes);
 }

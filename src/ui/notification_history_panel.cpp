@@ -2,6 +2,7 @@
 
 #include "core/notification_history.h"
 #include "ui/icons.h"
+#include "ui/panel_header.h"
 #include "ui/notification_banner.h"
 
 #include <QDateTime>
@@ -42,30 +43,14 @@ NotificationHistoryPanel::NotificationHistoryPanel(NotificationHistory &history,
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("WatchlistHeader"));
-    auto *header_layout = new QHBoxLayout(header);
-    header_layout->setContentsMargins(14, 10, 8, 10);
-    header_layout->setSpacing(6);
-    auto *title = new QLabel(QStringLiteral("Notificações"), header);
-    title->setObjectName(QStringLiteral("WatchlistTitle"));
-    header_layout->addWidget(title);
-    header_layout->addStretch();
-
-    m_clear_btn = new QPushButton(QStringLiteral("Limpar tudo"), header);
+    const PanelHeader header = make_panel_header(QStringLiteral("Notificações"), this);
+    m_clear_btn = new QPushButton(QStringLiteral("Limpar tudo"), header.header);
     m_clear_btn->setObjectName(QStringLiteral("ClearAllBtn"));
     m_clear_btn->setCursor(Qt::PointingHandCursor);
     connect(m_clear_btn, &QPushButton::clicked, this, &NotificationHistoryPanel::_clear_all);
-    header_layout->addWidget(m_clear_btn);
-
-    auto *close_btn = new QPushButton(header);
-    close_btn->setObjectName(QStringLiteral("HeaderBtn"));
-    close_btn->setIcon(icon(QStringLiteral("close"), ICON_TINT, 13));
-    close_btn->setIconSize(QSize(13, 13));
-    close_btn->setCursor(Qt::PointingHandCursor);
-    connect(close_btn, &QPushButton::clicked, this, &NotificationHistoryPanel::closed);
-    header_layout->addWidget(close_btn);
-    root->addWidget(header);
+    header.layout->insertWidget(header.layout->count() - 1, m_clear_btn);
+    connect(header.close_button, &QPushButton::clicked, this, &NotificationHistoryPanel::closed);
+    root->addWidget(header.header);
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("WatchlistScroll"));

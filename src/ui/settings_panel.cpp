@@ -3,7 +3,7 @@
 #include "branding.h"
 #include "core/autostart.h"
 #include "core/settings.h"
-#include "ui/icons.h"
+#include "ui/panel_header.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -61,23 +61,9 @@ SettingsPanel::SettingsPanel(SettingsStore &settings, QWidget *parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("WatchlistHeader"));
-    auto *header_layout = new QHBoxLayout(header);
-    header_layout->setContentsMargins(14, 10, 8, 10);
-    header_layout->setSpacing(6);
-    auto *title = new QLabel(QStringLiteral("Configurações"), header);
-    title->setObjectName(QStringLiteral("WatchlistTitle"));
-    header_layout->addWidget(title);
-    header_layout->addStretch();
-    auto *close_btn = new QPushButton(header);
-    close_btn->setObjectName(QStringLiteral("HeaderBtn"));
-    close_btn->setIcon(icon(QStringLiteral("close"), QStringLiteral("#8892A4"), 13));
-    close_btn->setIconSize(QSize(13, 13));
-    close_btn->setCursor(Qt::PointingHandCursor);
-    connect(close_btn, &QPushButton::clicked, this, &SettingsPanel::closed);
-    header_layout->addWidget(close_btn);
-    root->addWidget(header);
+    const PanelHeader header = make_panel_header(QStringLiteral("Configurações"), this);
+    connect(header.close_button, &QPushButton::clicked, this, &SettingsPanel::closed);
+    root->addWidget(header.header);
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("WatchlistScroll"));

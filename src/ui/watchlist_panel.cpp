@@ -2,7 +2,7 @@
 
 #include "core/watchlist.h"
 #include "ui/flag_label.h"
-#include "ui/icons.h"
+#include "ui/panel_header.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -80,23 +80,9 @@ WatchlistPanel::WatchlistPanel(WatchlistStore &watchlist, PlayerCache &player_ca
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("WatchlistHeader"));
-    auto *header_layout = new QHBoxLayout(header);
-    header_layout->setContentsMargins(14, 10, 8, 10);
-    header_layout->setSpacing(6);
-    auto *title = new QLabel(QStringLiteral("Jogadores favoritos"), header);
-    title->setObjectName(QStringLiteral("WatchlistTitle"));
-    header_layout->addWidget(title);
-    header_layout->addStretch();
-    auto *close_btn = new QPushButton(header);
-    close_btn->setObjectName(QStringLiteral("HeaderBtn"));
-    close_btn->setIcon(icon(QStringLiteral("close"), QStringLiteral("#8892A4"), 13));
-    close_btn->setIconSize(QSize(13, 13));
-    close_btn->setCursor(Qt::PointingHandCursor);
-    connect(close_btn, &QPushButton::clicked, this, &WatchlistPanel::closed);
-    header_layout->addWidget(close_btn);
-    root->addWidget(header);
+    const PanelHeader header = make_panel_header(QStringLiteral("Jogadores favoritos"), this);
+    connect(header.close_button, &QPushButton::clicked, this, &WatchlistPanel::closed);
+    root->addWidget(header.header);
 
     auto *search_bar = new QWidget(this);
     search_bar->setObjectName(QStringLiteral("WatchlistSearchBar"));
@@ -140,6 +126,13 @@ void WatchlistPanel::update_players(const MatchList &matches)
     if (isVisible())
         _rebuild_keeping_view();
     else
+        m_stale = true;
+}
+
+void WatchlistPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
         rebuild(m_search->text());
 }
 
@@ -147,11 +140,13 @@ void WatchlistPanel::rebuild(const QString &search_text)
 {
     // A new search shows its results from the top.
     _rebuild(search_text, FIRST_ROWS);
+    QCoreApplication::sendPostedEvents(m_list, QEvent::LayoutRequest);
     m_scroll->verticalScrollBar()->setValue(0);
 }
 
 void WatchlistPanel::_rebuild(const QString &search_text, int first_rows)
 {
+    m_stale = false;
     while (QLayoutItem *item = m_list_layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();

@@ -29,7 +29,7 @@ public:
                    QWidget *parent = nullptr);
 
     // Folds the players of the matches into the known players, then rebuilds
-    // the list for the current search text.
+    // the list for the current search text (a hidden panel when it shows).
     void update_players(const MatchList &matches);
 
     // Rebuilds the list for a search text (what typing does).
@@ -48,6 +48,9 @@ public:
 
 signals:
     void closed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     // One line of the list: a section label, a player row or the empty state.
@@ -81,6 +84,8 @@ private:
     // dropping a long list does not stall the next keystroke.
     QList<QPointer<QWidget>> m_removed;
     QTimer *m_delete_timer = nullptr;
+    // The known players changed while the panel was hidden.
+    bool m_stale = false;
 };
 
 // Every named player of the matches (home, away and both partners) with the

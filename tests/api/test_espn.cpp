@@ -251,15 +251,22 @@ private slots:
         set_answers(atp, Answer{});
         ESPNClient client; // the full 12 s time-out
         client.set_today_provider([] { return DAY; });
-        MatchList matches = {Match{}};
+        bool unavailable = false;
         QElapsedTimer timer;
         timer.start();
-        std::thread fetch([&] { matches = client.get_matches(DAY); });
+        std::thread fetch([&] {
+            try {
+                client.get_matches(DAY);
+            } catch (const espn::ScoreboardUnavailable &) {
+                unavailable = true;
+            }
+        });
         QTRY_VERIFY(seen_date("atp") == "20250601");
         client.abort();
         fetch.join();
         m_stop_stalling = true;
-        QVERIFY(matches.isEmpty());
+        // An aborted fetch is a failure, not a day without matches.
+        QVERIFY(unavailable);
         QVERIFY2(timer.elapsed() < 5000, "abort did not end the transfer");
         // The second tour is not asked once the client is aborted.
         QVERIFY(seen_date("wta").empty());
@@ -438,7 +445,8 @@ private slots:
         for (const char *how : {"500", "not JSON", "JSON array", "stalled", "redirect"}) {
             QTest::addRow("atp %s", how) << "atp" << how << 49 << wta_name;
             QTest::addRow("wta %s", how) << "wta" << how << 49 << atp_name;
-            QTest::addRow("both %s", how) << "both" << how << 0 << QString();
+            // Neither tour answering is an outage: a failure, not an empty day.
+            QTest::addRow("both %s", how) << "both" << how << -1 << QString();
         }
     }
     void one_tour_failing_keeps_the_other()
@@ -473,9 +481,16 @@ private slots:
 
         ESPNClient client(false, 0.5);
         client.set_today_provider([] { return QDate(2025, 5, 26); });
-        const MatchList matches = client.get_matches(QDate(2025, 5, 26));
+        MatchList matches;
+        bool unavailable = false;
+        try {
+            matches = client.get_matches(QDate(2025, 5, 26));
+        } catch (const espn::ScoreboardUnavailable &) {
+            unavailable = true;
+        }
         m_stop_stalling = true;
-        QCOMPARE(matches.size(), count);
+        QCOMPARE(unavailable, count < 0);
+        QCOMPARE(matches.size(), std::max(count, 0));
         for (const Match &m : matches)
             QCOMPARE(m.tournament.name, tournament);
     }

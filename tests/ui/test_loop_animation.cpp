@@ -94,13 +94,15 @@ private slots:
         LoopAnimation second(&b, "value", {{1.0, 0.2, 900, QEasingCurve::InOutSine}});
         first.start();
         second.start();
-        QTRY_VERIFY(a.writes.size() >= 6);
+        QTRY_VERIFY(a.writes.size() >= 8);
         const auto size = std::min(a.writes.size(), b.writes.size());
-        for (qsizetype i = 1; i < size; ++i) {
-            QVERIFY2(a.writes.at(i) - a.writes.at(i - 1) >= LoopAnimation::FRAME_MS * 9 / 10,
-                     qPrintable(QStringLiteral("%1 ms apart").arg(a.writes.at(i) - a.writes.at(i - 1))));
+        for (qsizetype i = 0; i < size; ++i)
             QVERIFY(std::abs(a.writes.at(i) - b.writes.at(i)) <= 1);
-        }
+        // The first write is the start's; a late tick may be followed by an
+        // early one, so the pace is taken over all the ticks.
+        const qint64 span = a.writes.at(size - 1) - a.writes.at(1);
+        QVERIFY2(span >= (size - 2) * LoopAnimation::FRAME_MS * 9 / 10,
+                 qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(size - 2).arg(span)));
     }
 
     void pause_keeps_the_phase_and_stop_ends_the_writes()

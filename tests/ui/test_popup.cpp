@@ -1,10 +1,12 @@
 #include "ui/popup.h"
 
+#include "api/espn.h"
 #include "core/controller.h"
 #include "core/notification_history.h"
 #include "core/notifier.h"
 #include "core/settings.h"
 #include "core/watchlist.h"
+#include "local_server.h"
 #include "temp_home.h"
 #include "ui/court_bar.h"
 #include "ui/date_nav.h"
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSequentialAnimationGroup>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -229,6 +232,7 @@ private slots:
     void error_text_cut_to_sixty_characters();
     void today_button_text();
     void looping_animations_pause_while_hidden();
+    void card_animations_run_only_while_the_list_is_seen();
 
     void auto_hide_top_rest_peek_retract();
     void auto_hide_side_positions();
@@ -245,6 +249,8 @@ private slots:
     void choosing_a_tournament_outside_the_shown_day_moves_the_date();
     void today_button_returns_to_the_tournament_window();
     void today_button_on_another_day();
+    void failed_fetch_keeps_the_cards_data();
+    void failed_fetch_keeps_the_cards();
 
     // The real panels, banner and ticker in the window.
     void history_panel_lists_the_store_and_feeds_the_badge();
@@ -889,6 +895,88 @@ void TestPopup::looping_animations_pause_while_hidden()
 }
 
 
+namespace {
+
+// The states of the live dot and server ball of every card the list holds
+// (cards taken out and waiting for deletion are not in it).
+QList<QAbstractAnimation::State> card_animation_states(QWidget *window)
+{
+    QList<QAbstractAnimation::State> states;
+    QLayout *layout = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        auto *card = qobject_cast<MatchCard *>(layout->itemAt(i)->widget());
+        if (!card)
+            continue;
+        for (auto *dot : card->findChildren<match_card::LiveDot *>())
+            states << dot->animation()->state();
+        for (auto *ball : card->findChildren<match_card::BouncingBall *>())
+            states << ball->animation()->state();
+    }
+    return states;
+}
+
+} // namespace
+
+void TestPopup::card_animations_run_only_while_the_list_is_seen()
+{
+    using State = QAbstractAnimation::State;
+    const QList<State> running{State::Running, State::Running};
+    const QList<State> paused{State::Paused, State::Paused};
+    Match live = make_match(1, MatchStatus::LIVE);
+    live.current_server = QStringLiteral("home");
+
+    // Every showing refreshes the day; the client answers with the same list.
+    m_client->set_day(QDate::currentDate(), {live});
+    auto window = make_window(false);
+    window->show_near(QRect());
+    QTRY_COMPARE(card_animation_states(window.get()), running);
+    QTRY_VERIFY(!m_controller->is_fetching());
+
+    window->hide_popup();
+    QCOMPARE(card_animation_states(window.get()), paused);
+    window->show_near(QRect());
+    QTRY_COMPARE(card_animation_states(window.get()), running);
+
+    // A list that arrives while the window is hidden is built when it
+    // shows, and those cards animate then.
+    window->hide_popup();
+    QLayout *list = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->layout();
+    const auto first_card = [list]() -> QObject * {
+        for (int i = 0; i < list->count(); ++i)
+            if (auto *card = qobject_cast<MatchCard *>(list->itemAt(i)->widget()))
+                return card;
+        return nullptr;
+    };
+    QObject *const before = first_card();
+    emit m_controller->data_updated({live});
+    QCOMPARE(card_animation_states(window.get()), paused);
+    window->show_near(QRect());
+    QTRY_COMPARE(card_animation_states(window.get()), running);
+    QVERIFY(first_card() != before);
+
+    // Collapsed, the list is out of sight; the ticker's ball bounces instead,
+    // and stops with the window.
+    button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->click();
+    QCOMPARE(card_animation_states(window.get()), paused);
+    auto *ticker_ball = [&]() -> live_ticker::BouncingBall * {
+        for (auto *ball : window->findChildren<live_ticker::BouncingBall *>())
+            if (ball->is_active())
+                return ball;
+        return nullptr;
+    }();
+    QVERIFY(ticker_ball);
+    QTRY_COMPARE(ticker_ball->animation()->state(), State::Running);
+    window->hide_popup();
+    QCOMPARE(card_animation_states(window.get()), paused);
+    QCOMPARE(ticker_ball->animation()->state(), State::Paused);
+
+    // The tray opens it expanded: the list's cards run again, the ticker's
+    // ball does not.
+    window->show_near(QRect());
+    QTRY_COMPARE(card_animation_states(window.get()), running);
+    QVERIFY(ticker_ball->animation()->state() != State::Running);
+}
+
 void TestPopup::auto_hide_top_rest_peek_retract()
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -1252,6 +1340,67 @@ void TestPopup::today_button_on_another_day()
     QCOMPARE(today_btn->text(), QStringLiteral("Hoje"));
     today_btn->click();
     QVERIFY(!data.wait(100));
+}
+
+void TestPopup::failed_fetch_keeps_the_cards_data()
+{
+    // Answers that the scoreboard client lets through as a failure; an outage
+    // of both tours is one too, never an empty day.
+    QTest::addColumn<QByteArray>("broken");
+    QTest::addColumn<int>("status");
+    QTest::newRow("events not a list") << QByteArray(R"({"events": 5})") << 200;
+    QTest::newRow("an event that is not an object") << QByteArray(R"({"events": [3]})") << 200;
+    QTest::newRow("both tours answer 500") << QByteArray("busy") << 500;
+    QTest::newRow("both tours answer something that is not JSON") << QByteArray("<html>busy</html>") << 200;
+}
+
+void TestPopup::failed_fetch_keeps_the_cards()
+{
+    QFETCH(QByteArray, broken);
+    QFETCH(int, status);
+    // The real scoreboard client against a local server: a good day first,
+    // then a refresh whose answer fails the fetch.
+    const QByteArray good = read_file(test_data_dir() + QStringLiteral("/network/scoreboard_atp_2026-07-06.json"));
+    std::atomic_bool failing{false};
+    LocalServer server;
+    server.server().Get(R"(/apis/site/v2/sports/tennis/(atp|wta)/scoreboard)",
+                        [&](const httplib::Request &, httplib::Response &res) {
+                            res.status = failing ? status : 200;
+                            res.set_content((failing ? broken : good).toStdString(), "application/json");
+                        });
+    server.start();
+    qputenv("CORVANE_ESPN_API_BASE", server.base_url().toUtf8());
+    const QDate day(2026, 7, 6);
+    ESPNClient client(false, 2.0);
+    client.set_today_provider([day] { return day; });
+    MatchController controller(client);
+    PopupWindow window(controller, nullptr, m_players.get(), m_history.get(), m_settings.get(),
+                       QStringLiteral("dark"));
+    window.show_near(QRect());
+
+    QSignalSpy data(&controller, &MatchController::data_updated);
+    controller.set_date(day);
+    const QStringList cards{QStringLiteral("card 170001"), QStringLiteral("card 170002"),
+                            QStringLiteral("card 170003")};
+    const auto shown_cards = [&window] {
+        QStringList shown = list_items(&window).filter(QStringLiteral("card "));
+        shown.sort();
+        return shown;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shown_cards(), cards, 10000);
+    auto *error_label = window.findChild<QLabel *>(QStringLiteral("ErrorLabel"));
+    QVERIFY(!error_label->isVisible());
+
+    failing = true;
+    QSignalSpy errors(&controller, &MatchController::error_occurred);
+    const qsizetype lists = data.size();
+    controller.refresh_now();
+    QVERIFY(errors.wait(10000));
+    QCOMPARE(data.size(), lists);
+    QCOMPARE(shown_cards(), cards);
+    QVERIFY(error_label->isVisible());
+    QVERIFY2(error_label->text().startsWith(QStringLiteral("Erro: ")), qPrintable(error_label->text()));
+    qputenv("CORVANE_ESPN_API_BASE", "http://127.0.0.1:9");
 }
 
 void TestPopup::history_panel_lists_the_store_and_feeds_the_badge()

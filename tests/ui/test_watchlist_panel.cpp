@@ -110,6 +110,7 @@ private slots:
     void search();
     void star_moves_a_player_and_writes_the_watchlist();
     void update_players_feeds_the_known_players();
+    void hidden_panel_shows_new_players_when_shown();
     void long_list_is_built_as_it_scrolls();
     void close_button_emits_closed();
 
@@ -382,6 +383,26 @@ void TestWatchlistPanel::long_list_is_built_as_it_scrolls()
     QCOMPARE(row_count(panel), 10);
     QCOMPARE(bar->value(), 0);
     QVERIFY(!panel.is_filling());
+}
+
+void TestWatchlistPanel::hidden_panel_shows_new_players_when_shown()
+{
+    write_known(R"({"Ana Lima": "BRA"})");
+    make_stores();
+    WatchlistPanel panel(*m_watchlist, *m_players, *m_flags);
+    panel.show();
+    panel.hide();
+
+    // A refresh while the panel is closed; its rows follow when it opens.
+    Match match;
+    match.home_player = player(QStringLiteral("Bia Costa"), QStringLiteral("BRA"));
+    match.away_player = player(QStringLiteral("Ana Lima"), QStringLiteral("BRA"));
+    panel.update_players({match});
+    QVERIFY(m_players->all().contains(QStringLiteral("Bia Costa")));
+    panel.show();
+    const QStringList lines = lines_of(panel);
+    QVERIFY2(lines.contains(QStringLiteral("Bia Costa ") + NO_STAR), qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY(lines.contains(QStringLiteral("Ana Lima ") + NO_STAR));
 }
 
 void TestWatchlistPanel::close_button_emits_closed()

@@ -1,0 +1,211 @@
+// Rebuilding the popup's match list when a new list arrives: the window
+// expanded and shown offscreen under the application's style sheet, a list
+// announced by the controller, then the event loop run until the new cards
+// are laid out and painted and the old ones deleted.
+#include "api/base.h"
+#include "api/espn.h"
+#include "core/controller.h"
+#include "core/notification_history.h"
+#include "core/settings.h"
+#include "core/watchlist.h"
+#include "ui/match_card.h"
+#include "ui/popup.h"
+#include "ui/styles.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMutex>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// The busiest day of the captured Grand Slam scoreboard.
+const QDate BUSIEST_DAY(2025, 5, 19);
+
+// Answers every day with the same list, so that the window's own first
+// fetch brings what the benchmark then sends again.
+class FixedClient final : public TennisAPIClient
+{
+public:
+    explicit FixedClient(MatchList matches)
+        : m_matches(std::move(matches))
+    {
+    }
+    MatchList get_matches(const QDate &) override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_matches;
+    }
+    QList<Tournament> get_tournaments(const QDate &) override { return {}; }
+    bool health_check() override { return true; }
+
+private:
+    QMutex m_mutex;
+    MatchList m_matches;
+};
+
+const MatchList &busiest_day()
+{
+    static const MatchList matches = [] {
+        QFile file(QStringLiteral(CORVANE_FIXTURES_DIR "/espn/atp-scoreboard-2025-06-01-roland-garros-full.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return MatchList();
+        std::vector<nlohmann::json> tours;
+        tours.push_back(espn::parse_scoreboard_events(file.readAll()));
+        // A day inside the tournament, so that nothing counts as over.
+        return espn::matches_from_events(tours, espn::ScoreboardQuery{BUSIEST_DAY, BUSIEST_DAY, false});
+    }();
+    return matches;
+}
+
+// count matches: the busiest day repeated with distinct ids.
+MatchList repeated(const MatchList &day, int count)
+{
+    MatchList out;
+    for (int i = 0; i < count; ++i) {
+        Match match = day.at(i % day.size());
+        match.id += static_cast<std::int64_t>(i / day.size()) * 1'000'000'000'000;
+        out.append(match);
+    }
+    return out;
+}
+
+QByteArray tiny_png()
+{
+    QImage image(24, 16, QImage::Format_ARGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+int cards_in(const QWidget &window)
+{
+    return static_cast<int>(window.findChildren<MatchCard *>().size());
+}
+
+// Runs the event loop until nothing is pending: layout requests, polish,
+// the paint of the window, the deletion of the cards taken out.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// One list announced and everything it leaves for the event loop done; the
+// two parts' times are added to rebuild_ns and settle_ns. Kept out of line so
+// that a profiler can collect it alone (valgrind --toggle-collect).
+[[gnu::noinline]] void one_refresh(MatchController &controller, const MatchList &matches, qint64 &rebuild_ns,
+                                   qint64 &settle_ns)
+{
+    QElapsedTimer clock;
+    clock.start();
+    emit controller.data_updated(matches);
+    rebuild_ns += clock.nsecsElapsed();
+    clock.start();
+    settle();
+    settle_ns += clock.nsecsElapsed();
+}
+
+void rebuild(benchmark::State &state, const MatchList &matches)
+{
+    if (matches.isEmpty()) {
+        state.SkipWithError("the captured Grand Slam answer is not available");
+        return;
+    }
+    FixedClient client(matches);
+    MatchController controller(client);
+    WatchlistStore watchlist;
+    PlayerCache players;
+    NotificationHistory history;
+    SettingsStore settings;
+
+    // Every flag of the list is in the cache, as after the first day.
+    const QByteArray png = tiny_png();
+    QSet<QString> codes;
+    for (const Match &match : matches)
+        for (const Player *player : {&match.home_player, &match.away_player})
+            if (!player->country_code.isEmpty())
+                codes.insert(player->country_code.toLower());
+    for (const QString &code : std::as_const(codes))
+        controller.flag_cache().set(code, png);
+    // Two of the day's players are favourites, so some stars are lit.
+    watchlist.add(matches.first().home_player.name);
+    watchlist.add(matches.last().away_player.name);
+
+    PopupWindow window(controller, &watchlist, &players, &history, &settings);
+    window.show_near(QRect());
+    // The first fetch (from the fixed client) ends; no further refresh.
+    for (int guard = 0; (controller.is_fetching() || cards_in(window) == 0) && guard < 5000; ++guard) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    controller.set_active(false);
+    settle();
+    if (cards_in(window) != matches.size()) {
+        state.SkipWithError("the window does not show one card per match");
+        return;
+    }
+
+    qint64 rebuild_ns = 0;
+    qint64 settle_ns = 0;
+    for (auto _ : state)
+        one_refresh(controller, matches, rebuild_ns, settle_ns);
+    if (cards_in(window) != matches.size()) {
+        state.SkipWithError("old cards were left behind");
+        return;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["cards"] = static_cast<double>(matches.size());
+    // The turn that builds the new cards, and the later ones that lay them
+    // out, paint them and delete the old ones.
+    state.counters["build_ms"] = static_cast<double>(rebuild_ns) / 1e6 / n;
+    state.counters["settle_ms"] = static_cast<double>(settle_ns) / 1e6 / n;
+}
+
+void BM_match_list_busiest_day(benchmark::State &state)
+{
+    rebuild(state, busiest_day());
+}
+
+void BM_match_list_200_cards(benchmark::State &state)
+{
+    rebuild(state, busiest_day().isEmpty() ? MatchList() : repeated(busiest_day(), 200));
+}
+
+} // namespace
+
+BENCHMARK(BM_match_list_busiest_day)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_match_list_200_cards)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A throwaway profile; nothing may reach outside the machine (every
+    // flag is cached, and a miss would go to a closed local port).
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("APPDATA", home.path().toLocal8Bit());
+    qputenv("CORVANE_ESPN_API_BASE", "http://127.0.0.1:9");
+    qputenv("CORVANE_365_API_BASE", "http://127.0.0.1:9");
+    qputenv("CORVANE_FLAGS_BASE", "http://127.0.0.1:9");
+    QApplication app(argc, argv);
+    app.setStyleSheet(APP_STYLESHEET);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
