@@ -31,7 +31,8 @@ bin=$build/bin
 work=$(mktemp -d)
 pids=()
 cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    # Servers are started inside $(...): their pids come from a file.
+    for p in "${pids[@]}" $(cat "$work/server.pids" 2>/dev/null); do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -43,7 +44,7 @@ start_server() {
     local log=$work/$1.log
     shift
     "$@" >"$log" 2>&1 &
-    pids+=($!)
+    echo $! >>"$work/server.pids"
     for _ in $(seq 100); do
         grep -q '^listening on ' "$log" && break
         sleep 0.1
