@@ -1,7 +1,9 @@
 // Rebuilding the popup's match list when a new list arrives: the window
 // expanded and shown offscreen under the application's style sheet, a list
 // announced by the controller, then the event loop run until the new cards
-// are laid out and painted and the old ones deleted.
+// are laid out and painted and the old ones deleted. The lists sent take
+// turns, so that each one differs from the one shown before it: in every
+// match (a new day), in a few live scores (a refresh), or in nothing.
 #include "api/base.h"
 #include "api/espn.h"
 #include "core/controller.h"
@@ -78,6 +80,43 @@ MatchList repeated(const MatchList &day, int count)
     return out;
 }
 
+// The day with every id moved, so that no match is the same as the day's.
+MatchList other_ids(const MatchList &day)
+{
+    MatchList out = day;
+    for (Match &match : out)
+        match.id += 500'000'000'000;
+    return out;
+}
+
+// LIVE_CARDS matches of the day live, at a point that step moves on; the
+// rest as captured.
+constexpr int LIVE_CARDS = 4;
+
+MatchList with_live(const MatchList &day, int step)
+{
+    MatchList out = day;
+    for (int i = 0; i < LIVE_CARDS && !out.isEmpty(); ++i) {
+        Match &match = out[(i * out.size()) / LIVE_CARDS];
+        match.status = MatchStatus::LIVE;
+        match.winner_code.reset();
+        match.current_server = QStringLiteral("home");
+        match.live_period = QStringLiteral("2º set");
+        SetScore first;
+        first.home = 6;
+        first.away = 4;
+        SetScore second;
+        second.home = 2;
+        second.away = 3;
+        match.sets = {first, second};
+        match.current_set_home = 2;
+        match.current_set_away = 3;
+        match.current_game_home = step % 2 == 0 ? 15 : 30;
+        match.current_game_away = 40;
+    }
+    return out;
+}
+
 QByteArray tiny_png()
 {
     QImage image(24, 16, QImage::Format_ARGB32);
@@ -119,8 +158,11 @@ void settle()
     settle_ns += clock.nsecsElapsed();
 }
 
-void rebuild(benchmark::State &state, const MatchList &matches)
+// The lists are sent in turn, starting with the second (the window's own
+// first fetch brings the first).
+void rebuild(benchmark::State &state, const QList<MatchList> &lists)
 {
+    const MatchList &matches = lists.first();
     if (matches.isEmpty()) {
         state.SkipWithError("the captured Grand Slam answer is not available");
         return;
@@ -161,8 +203,11 @@ void rebuild(benchmark::State &state, const MatchList &matches)
 
     qint64 rebuild_ns = 0;
     qint64 settle_ns = 0;
-    for (auto _ : state)
-        one_refresh(controller, matches, rebuild_ns, settle_ns);
+    qsizetype turn = 0;
+    for (auto _ : state) {
+        turn = (turn + 1) % lists.size();
+        one_refresh(controller, lists.at(turn), rebuild_ns, settle_ns);
+    }
     if (cards_in(window) != matches.size()) {
         state.SkipWithError("old cards were left behind");
         return;
@@ -175,19 +220,52 @@ void rebuild(benchmark::State &state, const MatchList &matches)
     state.counters["settle_ms"] = static_cast<double>(settle_ns) / 1e6 / n;
 }
 
+// Every card new (a new day, or the first list): no card can be kept.
 void BM_match_list_busiest_day(benchmark::State &state)
 {
-    rebuild(state, busiest_day());
+    rebuild(state, {busiest_day(), other_ids(busiest_day())});
+}
+
+// A refresh of the day in which LIVE_CARDS live matches moved on a point.
+void BM_match_list_busiest_day_few_live_changed(benchmark::State &state)
+{
+    rebuild(state, {with_live(busiest_day(), 0), with_live(busiest_day(), 1)});
+}
+
+// The same number of cards changed, none of them live.
+MatchList with_changed(const MatchList &day, int step)
+{
+    MatchList out = day;
+    for (int i = 0; i < LIVE_CARDS && !out.isEmpty(); ++i) {
+        Match &match = out[(i * out.size()) / LIVE_CARDS];
+        match.round_name = step % 2 == 0 ? QStringLiteral("1ª rodada") : QStringLiteral("2ª rodada");
+    }
+    return out;
+}
+
+void BM_match_list_busiest_day_few_changed_none_live(benchmark::State &state)
+{
+    rebuild(state, {with_changed(busiest_day(), 0), with_changed(busiest_day(), 1)});
+}
+
+// A refresh that changed nothing.
+void BM_match_list_busiest_day_unchanged(benchmark::State &state)
+{
+    rebuild(state, {busiest_day()});
 }
 
 void BM_match_list_200_cards(benchmark::State &state)
 {
-    rebuild(state, busiest_day().isEmpty() ? MatchList() : repeated(busiest_day(), 200));
+    const MatchList many = busiest_day().isEmpty() ? MatchList() : repeated(busiest_day(), 200);
+    rebuild(state, {many, other_ids(many)});
 }
 
 } // namespace
 
 BENCHMARK(BM_match_list_busiest_day)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_match_list_busiest_day_few_live_changed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_match_list_busiest_day_few_changed_none_live)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_match_list_busiest_day_unchanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_match_list_200_cards)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

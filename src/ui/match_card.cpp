@@ -80,6 +80,7 @@ MatchCard::MatchCard(const Match &match, FlagCache &flag_cache, WatchlistStore *
     , m_match(match)
     , m_flag_cache(flag_cache)
     , m_watchlist(watchlist)
+    , m_stripe_color(category_color)
 {
     setObjectName(QStringLiteral("MatchCard"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -208,6 +209,7 @@ QHBoxLayout *MatchCard::_player_row(const Player &player, const std::optional<Pl
         star->setToolTip(watched ? TIP_ON : TIP_OFF);
         const QString full_name = player.name;
         connect(star, &QPushButton::clicked, this, [this, star, full_name] { _toggle(star, full_name); });
+        m_stars.append({star, full_name});
         row->addWidget(star);
     } else {
         row->addWidget(blank(20, 20));
@@ -263,6 +265,17 @@ QWidget *MatchCard::_score_box(const QString &side)
         layout->addWidget(label);
     }
     return box;
+}
+
+bool MatchCard::shows_watchlist(const WatchlistStore *watchlist) const
+{
+    if (watchlist != m_watchlist)
+        return false;
+    for (const auto &[star, name] : m_stars) {
+        if ((star->text() == STAR_ON) != watchlist->contains(name))
+            return false;
+    }
+    return true;
 }
 
 void MatchCard::_toggle(QPushButton *star, const QString &name)

@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -16,7 +18,8 @@ class WatchlistStore;
 
 // One match of the list: a header line (round, court, status badge) and one
 // row per side with server ball, flag, names, seed, watch star and scores.
-// Built once from its record and never updated; the list replaces it.
+// Built once from its record and never updated; the list replaces it, or
+// keeps it while its record and its other inputs stay the same.
 // Colours and fonts come from the style sheet through the object names and
 // the dynamic properties set here.
 class MatchCard final : public QFrame
@@ -30,6 +33,11 @@ public:
               const QString &category_color = {}, QWidget *parent = nullptr);
 
     const Match &match() const { return m_match; }
+    // The category colour it was given (empty: no stripe).
+    const QString &stripe_color() const { return m_stripe_color; }
+    // Whether the card was built with this watchlist (or none, like it) and
+    // every star shows what the watchlist holds now.
+    bool shows_watchlist(const WatchlistStore *watchlist) const;
 
     // Time of day ("HH:MM") of a UTC ISO 8601 text at the fixed offset
     // UTC-03:00; "–" for an empty, absent or unreadable text.
@@ -49,7 +57,10 @@ private:
     Match m_match;
     FlagCache &m_flag_cache;
     WatchlistStore *m_watchlist = nullptr;
+    QString m_stripe_color;
     std::optional<QColor> m_category_color;
+    // Each star with the full name it adds or removes.
+    QList<QPair<QPushButton *, QString>> m_stars;
 };
 
 namespace match_card {

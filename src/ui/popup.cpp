@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -632,7 +633,7 @@ void PopupWindow::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_out_of_sight = false;
     if (m_cards_stale && !_is_collapsed)
-        _rebuild_cards(_matches);
+        _rebuild_cards(_matches, false);
 }
 
 void PopupWindow::hideEvent(QHideEvent *event)
@@ -722,11 +723,14 @@ MatchList PopupWindow::_filter(const MatchList &matches) const
     return shown;
 }
 
-void PopupWindow::_clear_list()
+void PopupWindow::_clear_list(QList<MatchCard *> *kept)
 {
     while (QLayoutItem *item = _content_layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
-            if (widget == _court_bar) {
+            auto *card = kept ? qobject_cast<MatchCard *>(widget) : nullptr;
+            if (card) {
+                kept->append(card);
+            } else if (widget == _court_bar) {
                 _court_bar->setParent(m_court_park);
             } else {
                 widget->hide();
@@ -743,10 +747,33 @@ void PopupWindow::_add_court_bar_to_list()
     _court_bar->setVisible(m_court_bar_wanted);
 }
 
-void PopupWindow::_rebuild_cards(const MatchList &matches)
+void PopupWindow::_rebuild_cards(const MatchList &matches, bool keep_cards)
 {
     m_cards_stale = false;
-    _clear_list();
+    // The cards of the list shown; one whose record and other inputs are
+    // the same in the new list stays, the others are deleted at the end.
+    QList<MatchCard *> old_cards;
+    _clear_list(keep_cards ? &old_cards : nullptr);
+    QMultiHash<std::int64_t, MatchCard *> reusable;
+    for (MatchCard *card : std::as_const(old_cards))
+        reusable.insert(card->match().id, card);
+    const auto card_for = [this, &reusable](const Match &match, const QString &color) -> MatchCard * {
+        for (auto it = reusable.find(match.id); it != reusable.end() && it.key() == match.id; ++it) {
+            MatchCard *card = *it;
+            if (card->match() == match && card->stripe_color() == color && card->shows_watchlist(_watchlist)) {
+                reusable.erase(it);
+                return card;
+            }
+        }
+        return new MatchCard(match, _controller.flag_cache(), _watchlist, color, _content);
+    };
+    // The cards left over are those not taken again.
+    const auto drop_unused = [&reusable] {
+        for (MatchCard *card : std::as_const(reusable)) {
+            card->hide();
+            card->deleteLater();
+        }
+    };
 
     MatchList base;
     for (const Match &match : matches) {
@@ -765,6 +792,7 @@ void PopupWindow::_rebuild_cards(const MatchList &matches)
         empty->setContentsMargins(0, 40, 0, 40);
         _content_layout->addWidget(empty);
         _content_layout->addStretch();
+        drop_unused();
         return;
     }
 
@@ -786,7 +814,7 @@ void PopupWindow::_rebuild_cards(const MatchList &matches)
             if (match.tournament.name != name)
                 continue;
             const QString color = _active_category ? QString() : category_color(match.category);
-            _content_layout->addWidget(new MatchCard(match, _controller.flag_cache(), _watchlist, color, _content));
+            _content_layout->addWidget(card_for(match, color));
             ++cards;
         }
         if (cards == 0) {
@@ -798,6 +826,7 @@ void PopupWindow::_rebuild_cards(const MatchList &matches)
         }
     }
     _content_layout->addStretch();
+    drop_unused();
 }
 
 void PopupWindow::_show_loading_placeholder()

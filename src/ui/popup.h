@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class MatchCard;
 class MatchController;
 class NotificationHistory;
 class PlayerCache;
@@ -167,7 +168,10 @@ private:
     void _on_tournament_change(const std::optional<QString> &tournament);
     void _on_court_change(const std::optional<QString> &court);
     void _on_date_changing(const QDate &date);
-    void _rebuild_cards(const MatchList &matches);
+    // Keeps the cards whose match and look are the same in the new list,
+    // unless keep_cards is false (the list shown again after being hidden
+    // is built afresh).
+    void _rebuild_cards(const MatchList &matches, bool keep_cards = true);
     // The cards of a list that arrives while the window is hidden are built
     // when it shows again.
     void _rebuild_cards_when_seen();
@@ -179,7 +183,9 @@ private:
     void _ingest_tournament_ranges(const MatchList &matches);
     bool _apply_date_range_for_tournament(const std::optional<QString> &tournament);
     void _show_loading_placeholder();
-    void _clear_list();
+    // Empties the list; the cards go into kept, when given, instead of
+    // being deleted.
+    void _clear_list(QList<MatchCard *> *kept = nullptr);
     void _add_court_bar_to_list();
 
     // Placement and collapse.

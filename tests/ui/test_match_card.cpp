@@ -529,6 +529,34 @@ private slots:
         QCOMPARE(second.rows[1].star->text(), QStringLiteral("★"));
     }
 
+    void shows_watchlist_compares_its_stars()
+    {
+        WatchlistStore watchlist;
+        WatchlistStore other;
+        Match doubles = base_match();
+        doubles.home_partner = player(QStringLiteral("Marcelo Melo"), QStringLiteral("M. Melo"));
+        CardView view(doubles, *m_flags, &watchlist);
+        QVERIFY(view.card.shows_watchlist(&watchlist));
+        QVERIFY(!view.card.shows_watchlist(&other));
+        QVERIFY(!view.card.shows_watchlist(nullptr));
+        // The partner has no star: adding him changes nothing the card shows.
+        watchlist.add(QStringLiteral("Marcelo Melo"));
+        QVERIFY(view.card.shows_watchlist(&watchlist));
+
+        // Written elsewhere, the star is out of date; its own click is not.
+        watchlist.add(QStringLiteral("Jannik Sinner"));
+        QVERIFY(!view.card.shows_watchlist(&watchlist));
+        watchlist.remove(QStringLiteral("Jannik Sinner"));
+        QVERIFY(view.card.shows_watchlist(&watchlist));
+        QTest::mouseClick(view.rows[0].star, Qt::LeftButton);
+        QVERIFY(watchlist.contains(QStringLiteral("Joao Fonseca")));
+        QVERIFY(view.card.shows_watchlist(&watchlist));
+
+        CardView starless(base_match(), *m_flags);
+        QVERIFY(starless.card.shows_watchlist(nullptr));
+        QVERIFY(!starless.card.shows_watchlist(&watchlist));
+    }
+
     void stripe_only_with_a_colour_data()
     {
         QTest::addColumn<QString>("color");

@@ -8,6 +8,7 @@
 #include "core/watchlist.h"
 #include "local_server.h"
 #include "temp_home.h"
+#include "ui/category_colors.h"
 #include "ui/court_bar.h"
 #include "ui/date_nav.h"
 #include "ui/icons.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
@@ -243,6 +245,9 @@ private slots:
     void bar_dropping_its_selection_drops_the_filter();
     void data_while_collapsed_leaves_the_list();
     void list_while_hidden_is_built_when_shown();
+    void refresh_keeps_the_cards_of_unchanged_matches();
+    void watchlist_change_elsewhere_shows_on_the_next_refresh();
+    void filter_change_keeps_only_cards_that_fit();
     void loading_placeholder_and_mark();
     void tournament_windows_widen_data();
     void tournament_windows_widen();
@@ -1211,6 +1216,152 @@ void TestPopup::list_while_hidden_is_built_when_shown()
     window->show_near(QRect());
     QCOMPARE(list_items(window.get()),
              (QStringList{group(B), QStringLiteral("courts"), QStringLiteral("card 2"), QStringLiteral("stretch")}));
+}
+
+namespace {
+
+// The cards of the match list, top to bottom.
+QList<MatchCard *> list_cards(QWidget *window)
+{
+    QList<MatchCard *> cards;
+    QLayout *layout = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        if (auto *card = qobject_cast<MatchCard *>(layout->itemAt(i)->widget()))
+            cards << card;
+    }
+    return cards;
+}
+
+QStringList texts_of(const QWidget *card, const QString &object_name)
+{
+    QStringList texts;
+    for (const QLabel *label : card->findChildren<QLabel *>(object_name))
+        texts << label->text();
+    return texts;
+}
+
+QStringList stars_of(const QWidget *card)
+{
+    QStringList texts;
+    for (const QPushButton *star : card->findChildren<QPushButton *>(QStringLiteral("FavoriteBtn")))
+        texts << star->text();
+    return texts;
+}
+
+// The cards still alive under the list once deletions have run.
+int live_cards(QWidget *window)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return static_cast<int>(window->findChild<QWidget *>(QStringLiteral("MatchContent"))->findChildren<MatchCard *>().size());
+}
+
+} // namespace
+
+void TestPopup::refresh_keeps_the_cards_of_unchanged_matches()
+{
+    auto window = make_window(true);
+    Match live = list_match({2, A});
+    live.status = MatchStatus::LIVE;
+    SetScore first_set;
+    first_set.home = 6;
+    first_set.away = 4;
+    SetScore second_set;
+    second_set.home = 2;
+    second_set.away = 3;
+    live.sets = {first_set, second_set};
+    emit m_controller->data_updated({list_match({1, A}), live, list_match({3, B})});
+    const QList<MatchCard *> first = list_cards(window.get());
+    QCOMPARE(first.size(), 3);
+    const QPointer<MatchCard> old_live = first.at(1);
+
+    // The live match moved on a game; a new match joined; the list order changed.
+    live.sets.last().away = 4;
+    emit m_controller->data_updated({live, list_match({1, A}), list_match({4, A}), list_match({3, B})});
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 2"), QStringLiteral("card 1"),
+                          QStringLiteral("card 4"), group(B), QStringLiteral("card 3"), QStringLiteral("stretch")}));
+    const QList<MatchCard *> second = list_cards(window.get());
+    QCOMPARE(second.at(1), first.at(0));
+    QCOMPARE(second.at(3), first.at(2));
+    QCOMPARE(texts_of(second.at(0), QStringLiteral("SetScore")),
+             (QStringList{QStringLiteral("6"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("4")}));
+    QCOMPARE(second.at(0)->match(), live);
+    for (MatchCard *card : second)
+        QVERIFY(!card->isHidden());
+    // The card of the old score goes, as does a card whose match left.
+    QCOMPARE(live_cards(window.get()), 4);
+    QVERIFY(old_live.isNull());
+    emit m_controller->data_updated({list_match({1, A})});
+    QCOMPARE(list_cards(window.get()), QList<MatchCard *>{first.at(0)});
+    QCOMPARE(live_cards(window.get()), 1);
+
+    // The same id twice in one list (a faulty answer): one card each, none left over.
+    emit m_controller->data_updated({list_match({1, A}), list_match({1, A})});
+    emit m_controller->data_updated({list_match({1, A}), list_match({1, A})});
+    QCOMPARE(list_cards(window.get()).size(), 2);
+    QCOMPARE(live_cards(window.get()), 2);
+    emit m_controller->data_updated({list_match({5, A})});
+    QCOMPARE(live_cards(window.get()), 1);
+}
+
+void TestPopup::watchlist_change_elsewhere_shows_on_the_next_refresh()
+{
+    auto window = make_window(true);
+    const MatchList day = {list_match({1, A}), list_match({2, A})};
+    const QString on = QStringLiteral("★");
+    const QString off = QStringLiteral("☆");
+    emit m_controller->data_updated(day);
+    QCOMPARE(stars_of(list_cards(window.get()).at(0)), (QStringList{off, off}));
+
+    // Added and removed without the card (the watchlist panel, say).
+    m_watchlist->add(QStringLiteral("Away 1"));
+    emit m_controller->data_updated(day);
+    QCOMPARE(stars_of(list_cards(window.get()).at(0)), (QStringList{off, on}));
+    m_watchlist->remove(QStringLiteral("Away 1"));
+    emit m_controller->data_updated(day);
+    QCOMPARE(stars_of(list_cards(window.get()).at(0)), (QStringList{off, off}));
+
+    // The card's own star writes the watchlist: the card stays, lit.
+    MatchCard *card = list_cards(window.get()).at(1);
+    const QPointer<MatchCard> other = list_cards(window.get()).at(0);
+    card->findChildren<QPushButton *>(QStringLiteral("FavoriteBtn")).at(0)->click();
+    QVERIFY(m_watchlist->contains(QStringLiteral("Home 2")));
+    emit m_controller->data_updated(day);
+    QCOMPARE(list_cards(window.get()), (QList<MatchCard *>{other.data(), card}));
+    QCOMPARE(stars_of(card), (QStringList{on, off}));
+}
+
+void TestPopup::filter_change_keeps_only_cards_that_fit()
+{
+    auto window = make_window(false);
+    emit m_controller->data_updated({list_match({1, A}), list_match({2, A, MatchCategory::WOMENS_SINGLES}),
+                                     list_match({3, B})});
+    const QList<MatchCard *> all = list_cards(window.get());
+    const QString mens = category_color(MatchCategory::MENS_SINGLES);
+
+    // A tournament keeps its cards as they were.
+    chips(window.get(), QStringLiteral("TournamentChip")).at(1)->click();
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("card 2"),
+                          QStringLiteral("stretch")}));
+    QCOMPARE(list_cards(window.get()), all.mid(0, 2));
+    QCOMPARE(live_cards(window.get()), 2);
+
+    // A category: its cards lose the stripe; back to all, they get it again.
+    window->findChildren<QPushButton *>(QStringLiteral("Tab")).at(1)->click();
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
+    QCOMPARE(list_cards(window.get()).at(0)->stripe_color(), QString());
+    window->findChildren<QPushButton *>(QStringLiteral("Tab")).at(0)->click();
+    chips(window.get(), QStringLiteral("TournamentChip")).at(0)->click();
+    QCOMPARE(list_items(window.get()),
+             (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("card 2"),
+                          group(B), QStringLiteral("card 3"), QStringLiteral("stretch")}));
+    const QList<MatchCard *> again = list_cards(window.get());
+    QCOMPARE(again.at(0)->stripe_color(), mens);
+    QCOMPARE(again.at(1)->stripe_color(), category_color(MatchCategory::WOMENS_SINGLES));
+    QCOMPARE(again.at(2)->stripe_color(), mens);
+    QCOMPARE(live_cards(window.get()), 3);
 }
 
 void TestPopup::loading_placeholder_and_mark()
