@@ -1,34 +1,13 @@
 #include "ui/court_bar.h"
 
+#include "chip_helpers.h"
+
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
-namespace {
-
-using OptName = std::optional<QString>;
-
-// "<label>*" for the active chip, in order.
-QString chips(const QWidget &bar, const QString &chip_name)
-{
-    QStringList out;
-    for (const QPushButton *chip : bar.findChildren<QPushButton *>(chip_name)) {
-        out << chip->text() + (chip->property("active").toBool() ? QStringLiteral("*") : QString());
-    }
-    return out.join(QLatin1Char(','));
-}
-
-QPushButton *chip(const QWidget &bar, const QString &chip_name, const QString &label)
-{
-    for (QPushButton *c : bar.findChildren<QPushButton *>(chip_name)) {
-        if (c->text() == label)
-            return c;
-    }
-    return nullptr;
-}
-
-} // namespace
+using namespace chip_helpers;
 
 class TestCourtBar final : public QObject
 {
