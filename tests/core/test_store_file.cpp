@@ -33,20 +33,8 @@ Json example_settings()
     return s;
 }
 
-const QByteArray EXAMPLE_SETTINGS_TEXT = "{\n"
-                                         "  \"notify_in_app\": true,\n"
-                                         "  \"notify_system\": true,\n"
-                                         "  \"theme\": \"dark\",\n"
-                                         "  \"notify_event_started\": true,\n"
-                                         "  \"notify_event_game\": false,\n"
-                                         "  \"notify_event_set\": true,\n"
-                                         "  \"notify_event_ended\": true,\n"
-                                         "  \"notify_event_postponed\": true,\n"
-                                         "  \"notify_event_resumed\": true,\n"
-                                         "  \"notify_event_deuce\": true,\n"
-                                         "  \"notify_event_break_point\": true,\n"
-                                         "  \"auto_hide_mode\": \"off\"\n"
-                                         "}";
+// The example settings file after the user turned system notifications on.
+const QByteArray EXAMPLE_SETTINGS_TEXT = read_file(test_data_dir() + QStringLiteral("/settings_system_on.json"));
 
 } // namespace
 
