@@ -1,4 +1,6 @@
 // Rebuilding the popup's match list when a new list arrives: the window
+
+#include "png_bytes.h"
 // expanded and shown offscreen under the application's style sheet, a list
 // announced by the controller, then the event loop run until the new cards
 // are laid out and painted and the old ones deleted. The lists sent take
@@ -117,17 +119,6 @@ MatchList with_live(const MatchList &day, int step)
     return out;
 }
 
-QByteArray tiny_png()
-{
-    QImage image(24, 16, QImage::Format_ARGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 int cards_in(const QWidget &window)
 {
     return static_cast<int>(window.findChildren<MatchCard *>().size());
@@ -175,7 +166,7 @@ void rebuild(benchmark::State &state, const QList<MatchList> &lists)
     SettingsStore settings;
 
     // Every flag of the list is in the cache, as after the first day.
-    const QByteArray png = tiny_png();
+    const QByteArray png = png_bytes();
     QSet<QString> codes;
     for (const Match &match : matches)
         for (const Player *player : {&match.home_player, &match.away_player})

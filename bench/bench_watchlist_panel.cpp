@@ -1,4 +1,6 @@
 // Rebuilding the watchlist panel's list with a few thousand known players,
+
+#include "png_bytes.h"
 // as typing in its search field does.
 #include "core/cache.h"
 #include "core/watchlist.h"
@@ -27,17 +29,6 @@ constexpr int PLAYERS = 3000;
 const char *const CODES[] = {"BRA", "ARG", "ESP", "FRA", "GER", "ITA", "USA", "AUS", "SRB", "RUS",
                              "CZE", "POL", "JPN", "CHN", "GBR", "CAN", "SUI", "NED", "BEL", "CRO"};
 
-QByteArray tiny_png()
-{
-    QImage image(24, 16, QImage::Format_ARGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // A profile in a temporary folder with PLAYERS known players, three of them
 // favourites, and every flag already cached.
 struct Profile {
@@ -53,7 +44,7 @@ struct Profile {
         watchlist = std::make_unique<WatchlistStore>();
         players = std::make_unique<PlayerCache>(dir.filePath(QStringLiteral("no_seed.json")));
         flags = std::make_unique<FlagCache>();
-        const QByteArray png = tiny_png();
+        const QByteArray png = png_bytes();
         QMap<QString, QString> known;
         for (int i = 0; i < PLAYERS; ++i) {
             const QString code = QString::fromLatin1(CODES[i % std::size(CODES)]);

@@ -1,5 +1,7 @@
 #include "ui/flag_label.h"
 
+#include "png_bytes.h"
+
 #include "api/http.h"
 #include "core/cache.h"
 #include "local_server.h"
@@ -19,17 +21,6 @@
 #include <thread>
 
 namespace {
-
-QByteArray png_bytes(int w, int h, Qt::GlobalColor color)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 } // namespace
 

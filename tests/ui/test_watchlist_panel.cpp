@@ -1,5 +1,7 @@
 #include "ui/watchlist_panel.h"
 
+#include "png_bytes.h"
+
 #include "api/http.h"
 #include "core/cache.h"
 #include "core/watchlist.h"
@@ -20,17 +22,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray png_bytes()
-{
-    QImage image(24, 16, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // The lines of the list as the user sees them, top to bottom: section
 // labels as "# TEXT", rows as "name star", the empty state as "= text".
