@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -124,29 +125,47 @@ int cards_in(const QWidget &window)
     return static_cast<int>(window.findChildren<MatchCard *>().size());
 }
 
-// Runs the event loop until nothing is pending: layout requests, polish,
-// the paint of the window, the deletion of the cards taken out.
-void settle()
+// Delivers what is posted (polish, layout, the paint of the window) but runs
+// no timer: the work the list leaves for later turns stays queued.
+void deliver_posted()
 {
     for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
-// One list announced and everything it leaves for the event loop done; the
-// two parts' times are added to rebuild_ns and settle_ns. Kept out of line so
-// that a profiler can collect it alone (valgrind --toggle-collect).
-[[gnu::noinline]] void one_refresh(MatchController &controller, const MatchList &matches, qint64 &rebuild_ns,
-                                   qint64 &settle_ns)
+struct RefreshTimes {
+    qint64 first_frame_ns = 0; // the list announced, up to the window painted
+    qint64 longest_turn_ns = 0; // the longest later turn of the event loop
+    qint64 total_ns = 0;        // until every card is built and every old one deleted
+    qint64 turns = 0;           // later turns
+};
+
+// One list announced, then the event loop run turn by turn until the list
+// has nothing left to do. Kept out of line so that a profiler can collect
+// it alone (valgrind --toggle-collect).
+[[gnu::noinline]] void one_refresh(PopupWindow &window, MatchController &controller, const MatchList &matches,
+                                   RefreshTimes &times)
 {
-    QElapsedTimer clock;
-    clock.start();
+    QElapsedTimer total;
+    total.start();
     emit controller.data_updated(matches);
-    rebuild_ns += clock.nsecsElapsed();
-    clock.start();
-    settle();
-    settle_ns += clock.nsecsElapsed();
+    qint64 e = total.nsecsElapsed();
+    deliver_posted();
+    if (qEnvironmentVariableIsSet("DBG")) fprintf(stderr, "emit %.2f posted %.2f\n", e/1e6, (total.nsecsElapsed()-e)/1e6);
+    times.first_frame_ns += total.nsecsElapsed();
+    qint64 longest = 0;
+    for (int guard = 0; window.card_work_pending() && guard < 10000; ++guard) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        deliver_posted();
+        longest = std::max(longest, turn.nsecsElapsed());
+        ++times.turns;
+    }
+    times.longest_turn_ns += longest;
+    times.total_ns += total.nsecsElapsed();
 }
 
 // The lists are sent in turn, starting with the second (the window's own
@@ -181,23 +200,24 @@ void rebuild(benchmark::State &state, const QList<MatchList> &lists)
     PopupWindow window(controller, &watchlist, &players, &history, &settings);
     window.show_near(QRect());
     // The first fetch (from the fixed client) ends; no further refresh.
-    for (int guard = 0; (controller.is_fetching() || cards_in(window) == 0) && guard < 5000; ++guard) {
+    for (int guard = 0; (controller.is_fetching() || cards_in(window) == 0) && guard < 5000; ++guard)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     controller.set_active(false);
-    settle();
+    // A list still queued from the fetch thread, then the list finished.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    window.complete_card_work();
+    deliver_posted();
     if (cards_in(window) != matches.size()) {
         state.SkipWithError("the window does not show one card per match");
         return;
     }
 
-    qint64 rebuild_ns = 0;
-    qint64 settle_ns = 0;
+    RefreshTimes times;
     qsizetype turn = 0;
     for (auto _ : state) {
         turn = (turn + 1) % lists.size();
-        one_refresh(controller, lists.at(turn), rebuild_ns, settle_ns);
+        one_refresh(window, controller, lists.at(turn), times);
     }
     if (cards_in(window) != matches.size()) {
         state.SkipWithError("old cards were left behind");
@@ -205,10 +225,12 @@ void rebuild(benchmark::State &state, const QList<MatchList> &lists)
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["cards"] = static_cast<double>(matches.size());
-    // The turn that builds the new cards, and the later ones that lay them
-    // out, paint them and delete the old ones.
-    state.counters["build_ms"] = static_cast<double>(rebuild_ns) / 1e6 / n;
-    state.counters["settle_ms"] = static_cast<double>(settle_ns) / 1e6 / n;
+    // The new list in sight; the longest of the turns that build the rest
+    // and delete the old cards; all of it.
+    state.counters["first_frame_ms"] = static_cast<double>(times.first_frame_ns) / 1e6 / n;
+    state.counters["longest_turn_ms"] = static_cast<double>(times.longest_turn_ns) / 1e6 / n;
+    state.counters["total_ms"] = static_cast<double>(times.total_ns) / 1e6 / n;
+    state.counters["turns"] = static_cast<double>(times.turns) / n;
 }
 
 // Every card new (a new day, or the first list): no card can be kept.

@@ -30,10 +30,10 @@ constexpr int SCORE_WIDTH = 110;
 constexpr int UTC_OFFSET_S = -3 * 3600;
 
 // A label with a text, an object name and dynamic boolean properties.
-QLabel *_label(const QString &text, const QString &object_name,
+QLabel *_label(QWidget *parent, const QString &text, const QString &object_name,
                std::initializer_list<std::pair<const char *, bool>> properties = {})
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel(text, parent);
     label->setObjectName(object_name);
     for (const auto &[name, value] : properties)
         label->setProperty(name, value);
@@ -43,15 +43,19 @@ QLabel *_label(const QString &text, const QString &object_name,
 // An empty slot of a fixed size. A widget rather than a spacer item: the
 // layout puts its spacing around it as around the widget it stands for, so
 // the columns of the two rows line up.
-QWidget *blank(int w, int h)
+QWidget *blank(QWidget *parent, int w, int h)
 {
-    auto *slot = new QWidget;
+    auto *slot = new QWidget(parent);
     slot->setFixedSize(w, h);
     return slot;
 }
 
+// Makes the property selectors take effect. A widget not polished yet needs
+// nothing: its first polish reads the properties as they are.
 void repolish(QWidget *widget)
 {
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
 }
@@ -109,7 +113,7 @@ void MatchCard::_build()
         parts << *m_match.court;
     const QString header_text =
         parts.isEmpty() ? m_match.tournament.name : parts.join(QStringLiteral("  ·  "));
-    QLabel *header_label = _label(header_text, QStringLiteral("CardHeader"));
+    QLabel *header_label = _label(this, header_text, QStringLiteral("CardHeader"));
     header_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     header->addWidget(header_label);
     header->addStretch();
@@ -131,29 +135,29 @@ QHBoxLayout *MatchCard::_status_badge()
     const QString scheduled = QStringLiteral("ScheduledBadge");
     switch (m_match.status) {
     case MatchStatus::LIVE: {
-        layout->addWidget(new match_card::LiveDot);
+        layout->addWidget(new match_card::LiveDot(this));
         const QString period = m_match.live_period.value_or(QString());
         layout->addWidget(
-            _label(period.isEmpty() ? QStringLiteral("Ao vivo") : period, QStringLiteral("LiveBadge")));
+            _label(this, period.isEmpty() ? QStringLiteral("Ao vivo") : period, QStringLiteral("LiveBadge")));
         break;
     }
     case MatchStatus::FINISHED:
-        layout->addWidget(_label(QStringLiteral("Concluído"), finished));
+        layout->addWidget(_label(this, QStringLiteral("Concluído"), finished));
         break;
     case MatchStatus::SCHEDULED:
-        layout->addWidget(_label(_format_time(m_match.scheduled_time_utc), scheduled));
+        layout->addWidget(_label(this, _format_time(m_match.scheduled_time_utc), scheduled));
         break;
     case MatchStatus::POSTPONED:
-        layout->addWidget(_label(QStringLiteral("Adiado"), scheduled));
+        layout->addWidget(_label(this, QStringLiteral("Adiado"), scheduled));
         break;
     case MatchStatus::SUSPENDED:
-        layout->addWidget(_label(QStringLiteral("Suspenso"), scheduled));
+        layout->addWidget(_label(this, QStringLiteral("Suspenso"), scheduled));
         break;
     case MatchStatus::RETIRED:
-        layout->addWidget(_label(QStringLiteral("Ret."), finished));
+        layout->addWidget(_label(this, QStringLiteral("Ret."), finished));
         break;
     case MatchStatus::WALKOVER:
-        layout->addWidget(_label(QStringLiteral("W.O."), finished));
+        layout->addWidget(_label(this, QStringLiteral("W.O."), finished));
         break;
     case MatchStatus::CANCELLED:
         break;
@@ -170,21 +174,21 @@ QHBoxLayout *MatchCard::_player_row(const Player &player, const std::optional<Pl
 
     const bool live = m_match.status == MatchStatus::LIVE;
     if (live && m_match.current_server == side)
-        row->addWidget(new match_card::BouncingBall);
+        row->addWidget(new match_card::BouncingBall(this));
     else
-        row->addWidget(blank(14, 16));
+        row->addWidget(blank(this, 14, 16));
 
     if (!player.country_code.isEmpty())
-        row->addWidget(new FlagLabel(player.country_code, m_flag_cache));
+        row->addWidget(new FlagLabel(player.country_code, m_flag_cache, this));
     else
-        row->addWidget(blank(24, 16));
+        row->addWidget(blank(this, 24, 16));
 
     QString name = display_name(player);
     if (partner)
         name += QStringLiteral(" / ") + display_name(*partner);
     if (m_match.retired_code == side)
         name += QStringLiteral(" (Ret.)");
-    QLabel *name_label = _label(name, QStringLiteral("PlayerName"));
+    QLabel *name_label = _label(this, name, QStringLiteral("PlayerName"));
     if (m_match.winner_code == side)
         name_label->setProperty("winner", true);
     else if (shows_losses(m_match))
@@ -193,14 +197,14 @@ QHBoxLayout *MatchCard::_player_row(const Player &player, const std::optional<Pl
     row->addWidget(name_label);
 
     const bool seeded = player.seed && *player.seed != 0;
-    QLabel *seed = _label(seeded ? QStringLiteral("(%1)").arg(*player.seed) : QString(),
+    QLabel *seed = _label(this, seeded ? QStringLiteral("(%1)").arg(*player.seed) : QString(),
                           QStringLiteral("SeedLabel"));
     seed->setFixedWidth(34);
     seed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(seed);
 
     if (m_watchlist) {
-        auto *star = new QPushButton;
+        auto *star = new QPushButton(this);
         star->setObjectName(QStringLiteral("FavoriteBtn"));
         star->setFixedSize(20, 20);
         star->setCursor(Qt::PointingHandCursor);
@@ -212,7 +216,7 @@ QHBoxLayout *MatchCard::_player_row(const Player &player, const std::optional<Pl
         m_stars.append({star, full_name});
         row->addWidget(star);
     } else {
-        row->addWidget(blank(20, 20));
+        row->addWidget(blank(this, 20, 20));
     }
 
     row->addStretch();
@@ -224,7 +228,7 @@ QWidget *MatchCard::_score_box(const QString &side)
 {
     const bool home = side == HOME;
     const bool live = m_match.status == MatchStatus::LIVE;
-    auto *box = new QWidget;
+    auto *box = new QWidget(this);
     box->setFixedWidth(live ? LIVE_SCORE_WIDTH : SCORE_WIDTH);
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -236,7 +240,7 @@ QWidget *MatchCard::_score_box(const QString &side)
         const int mine = home ? set.home : set.away;
         const int theirs = home ? set.away : set.home;
         const bool won = mine > theirs;
-        QLabel *label = _label(QString::number(mine), QStringLiteral("SetScore"),
+        QLabel *label = _label(box, QString::number(mine), QStringLiteral("SetScore"),
                                {{"winner", won}, {"loser", !won && losses}});
         label->setFixedWidth(20);
         label->setAlignment(Qt::AlignCenter);
@@ -248,7 +252,7 @@ QWidget *MatchCard::_score_box(const QString &side)
     const bool serving = m_match.current_server == side;
     if (m_match.current_set_home) {
         const std::optional<int> games = home ? m_match.current_set_home : m_match.current_set_away;
-        QLabel *label = _label(games ? QString::number(*games) : QString(),
+        QLabel *label = _label(box, games ? QString::number(*games) : QString(),
                                QStringLiteral("CurrentSetBox"), {{"serving", serving}});
         label->setFixedSize(28, 20);
         label->setAlignment(Qt::AlignCenter);
@@ -257,7 +261,7 @@ QWidget *MatchCard::_score_box(const QString &side)
     }
     if (m_match.current_game_home || m_match.current_game_away) {
         const std::optional<int> points = home ? m_match.current_game_home : m_match.current_game_away;
-        QLabel *label = _label(point_display(points, m_match.is_tiebreak), QStringLiteral("GamePointBox"),
+        QLabel *label = _label(box, point_display(points, m_match.is_tiebreak), QStringLiteral("GamePointBox"),
                                {{"serving", serving}});
         label->setFixedSize(32, 20);
         label->setAlignment(Qt::AlignCenter);

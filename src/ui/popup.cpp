@@ -32,6 +32,8 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSpacerItem>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -39,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace popup_geometry;
 
@@ -51,6 +54,9 @@ constexpr int SLIDE_OUT_MS = 200;
 constexpr int PULSE_MS = 900;
 constexpr int SPIN_MS = 900;
 constexpr int ERROR_MAX_CHARS = 60;
+// The share of one turn of the event loop that building or deleting cards
+// out of sight may take.
+constexpr qint64 CARD_WORK_BUDGET_NS = 4'000'000;
 
 const QString ACCENT = QStringLiteral("#E94560");
 const QString DEFAULT_TINT = QStringLiteral("#8892A4");
@@ -176,6 +182,10 @@ PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist,
     _auto_hide_timer = new QTimer(this);
     _auto_hide_timer->setSingleShot(true);
     connect(_auto_hide_timer, &QTimer::timeout, this, &PopupWindow::_retract_auto_hide);
+    m_card_work = new QTimer(this);
+    m_card_work->setSingleShot(true);
+    m_card_work->setInterval(0);
+    connect(m_card_work, &QTimer::timeout, this, &PopupWindow::_do_card_work);
 
     _build_ui();
     _apply_theme_ui(_theme);
@@ -295,6 +305,8 @@ void PopupWindow::_build_ui()
     _content_layout->setSpacing(2);
     _content_layout->addStretch();
     _scroll->setWidget(_content);
+    _scroll->viewport()->installEventFilter(this);
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &PopupWindow::_on_list_moved);
     m_root->addWidget(_scroll);
 
     _error_label = new QLabel(QString(), this);
@@ -723,41 +735,225 @@ MatchList PopupWindow::_filter(const MatchList &matches) const
     return shown;
 }
 
-void PopupWindow::_clear_list(QList<MatchCard *> *kept)
+void PopupWindow::_retire(QWidget *widget)
 {
-    while (QLayoutItem *item = _content_layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            auto *card = kept ? qobject_cast<MatchCard *>(widget) : nullptr;
-            if (card) {
-                kept->append(card);
-            } else if (widget == _court_bar) {
-                _court_bar->setParent(m_court_park);
-            } else {
-                widget->hide();
-                widget->deleteLater();
+    // Only what is in sight is hidden at once; the rest waits for the next
+    // turn, or for the list to move.
+    const QRect view(0, _scroll->verticalScrollBar()->value(), _content->width(), _scroll->viewport()->height());
+    if (widget->geometry().intersects(view))
+        widget->hide();
+    else
+        m_retired_shown = true;
+    m_retired.append(widget);
+    if (!m_card_work->isActive())
+        m_card_work->start();
+}
+
+void PopupWindow::_drop_list_item(QLayoutItem *item)
+{
+    if (QWidget *widget = item->widget()) {
+        if (widget == _court_bar)
+            _court_bar->setParent(m_court_park);
+        else
+            _retire(widget);
+    }
+    delete item;
+}
+
+void PopupWindow::_clear_list()
+{
+    m_pending_cards.clear();
+    while (QLayoutItem *item = _content_layout->takeAt(0))
+        _drop_list_item(item);
+}
+
+void PopupWindow::_add_court_bar_to_list(QLayoutItem *item)
+{
+    if (item)
+        _content_layout->addItem(item);
+    else
+        _content_layout->addWidget(_court_bar);
+    _court_bar->setVisible(m_court_bar_wanted);
+}
+
+int PopupWindow::_card_height_guess(const Match &match) const
+{
+    const bool live = match.status == MatchStatus::LIVE;
+    return m_card_heights.value(live, m_card_heights.value(!live, 0));
+}
+
+void PopupWindow::_add_card_slot(const Match &match, const QString &color)
+{
+    // Unlike the card, a spacer gets no spacing beside it: the slot stands
+    // for the card and the spacing before it, so the list has its final
+    // height from the start.
+    auto *slot = new QSpacerItem(0, _card_height_guess(match) + _content_layout->spacing(), QSizePolicy::Minimum,
+                                 QSizePolicy::Fixed);
+    _content_layout->addItem(slot);
+    m_pending_cards.append({slot, match, color});
+}
+
+MatchCard *PopupWindow::_build_card_at(qsizetype pending_index)
+{
+    const PendingCard pending = m_pending_cards.takeAt(pending_index);
+    const int index = _content_layout->indexOf(pending.slot);
+    if (index < 0)
+        return nullptr;
+    delete _content_layout->takeAt(index);
+    auto *card = new MatchCard(pending.match, _controller.flag_cache(), _watchlist, pending.color, _content);
+    _content_layout->insertWidget(index, card);
+    card->ensurePolished();
+    m_card_heights.insert(pending.match.status == MatchStatus::LIVE, card->sizeHint().height());
+    // Shown now rather than by the layout's queued call, so that its cost
+    // falls in this turn.
+    if (_content->isVisible())
+        card->show();
+    return card;
+}
+
+bool PopupWindow::_build_cards_in_sight(const QElapsedTimer &clock)
+{
+    if (m_pending_cards.isEmpty() || !_scroll->isVisible())
+        return true;
+    // The list's items are walked with their own heights, as the layout
+    // will place them: spacing goes between two items that are not empty,
+    // and a slot carries its card's spacing itself.
+    const int top = _scroll->verticalScrollBar()->value();
+    const int bottom = top + _scroll->viewport()->height();
+    const int spacing = _content_layout->spacing();
+    int y = _content_layout->contentsMargins().top();
+    bool after_item = false;
+    for (int i = 0; i < _content_layout->count() && y < bottom; ++i) {
+        QLayoutItem *item = _content_layout->itemAt(i);
+        if (QSpacerItem *spacer = item->spacerItem()) {
+            const int h = spacer->sizeHint().height();
+            if (y + h > top) {
+                for (qsizetype p = 0; p < m_pending_cards.size(); ++p) {
+                    if (m_pending_cards.at(p).slot != spacer)
+                        continue;
+                    // The turn's share is spent: the next turn goes on.
+                    if (clock.nsecsElapsed() >= CARD_WORK_BUDGET_NS)
+                        return false;
+                    _build_card_at(p);
+                    after_item = true;
+                    break;
+                }
             }
+            y += h;
+            continue;
         }
-        delete item;
+        if (item->isEmpty())
+            continue;
+        if (after_item)
+            y += spacing;
+        after_item = true;
+        y += item->sizeHint().height();
+    }
+    return true;
+}
+
+void PopupWindow::_hide_retired()
+{
+    if (!m_retired_shown)
+        return;
+    m_retired_shown = false;
+    for (const QPointer<QWidget> &widget : std::as_const(m_retired)) {
+        if (widget)
+            widget->hide();
     }
 }
 
-void PopupWindow::_add_court_bar_to_list()
+void PopupWindow::_on_list_moved()
 {
-    _content_layout->addWidget(_court_bar);
-    _court_bar->setVisible(m_court_bar_wanted);
+    _hide_retired();
+    _build_cards_in_sight_now();
+}
+
+void PopupWindow::_build_cards_in_sight_now()
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!_build_cards_in_sight(clock))
+        m_card_work->start();
+}
+
+void PopupWindow::_do_card_work()
+{
+    // The cards in sight first, then the others top to bottom, then the
+    // deletions.
+    QElapsedTimer clock;
+    clock.start();
+    _hide_retired();
+    if (_build_cards_in_sight(clock)) {
+        while (clock.nsecsElapsed() < CARD_WORK_BUDGET_NS) {
+            if (!m_pending_cards.isEmpty())
+                _build_card_at(0);
+            else if (!m_retired.isEmpty())
+                delete m_retired.takeFirst().data();
+            else
+                break;
+        }
+    }
+    if (card_work_pending() && !m_card_work->isActive())
+        m_card_work->start();
+}
+
+void PopupWindow::complete_card_work()
+{
+    m_card_work->stop();
+    while (!m_pending_cards.isEmpty())
+        _build_card_at(0);
+    const QList<QPointer<QWidget>> retired = std::exchange(m_retired, {});
+    for (const QPointer<QWidget> &widget : retired)
+        delete widget.data();
+}
+
+bool PopupWindow::card_work_pending() const
+{
+    return !m_pending_cards.isEmpty() || !m_retired.isEmpty();
+}
+
+bool PopupWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // More of the list comes into sight.
+    if (watched == _scroll->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+        _on_list_moved();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PopupWindow::_rebuild_cards(const MatchList &matches, bool keep_cards)
 {
     m_cards_stale = false;
-    // The cards of the list shown; one whose record and other inputs are
-    // the same in the new list stays, the others are deleted at the end.
-    QList<MatchCard *> old_cards;
-    _clear_list(keep_cards ? &old_cards : nullptr);
+    // The list is put together again from its old items where it can: a
+    // card whose record, stripe and stars are the same, a group header of
+    // the same name and the court bar keep their layout items, so only what
+    // changed is built, laid out and painted again. The cards not in sight
+    // are built later (slots of their height until then).
+    m_pending_cards.clear();
+    QHash<QWidget *, QLayoutItem *> item_of;
     QMultiHash<std::int64_t, MatchCard *> reusable;
-    for (MatchCard *card : std::as_const(old_cards))
-        reusable.insert(card->match().id, card);
-    const auto card_for = [this, &reusable](const Match &match, const QString &color) -> MatchCard * {
+    QHash<QString, QLabel *> old_headers;
+    while (QLayoutItem *item = _content_layout->takeAt(0)) {
+        QWidget *widget = item->widget();
+        if (!widget) {
+            delete item;
+            continue;
+        }
+        item_of.insert(widget, item);
+        if (!keep_cards)
+            continue;
+        if (auto *card = qobject_cast<MatchCard *>(widget))
+            reusable.insert(card->match().id, card);
+        else if (widget->objectName() == QLatin1String("TournamentGroupHeader"))
+            old_headers.insert(static_cast<QLabel *>(widget)->text(), static_cast<QLabel *>(widget));
+    }
+    const auto place = [this, &item_of](QWidget *widget) {
+        if (QLayoutItem *item = item_of.take(widget))
+            _content_layout->addItem(item);
+        else
+            _content_layout->addWidget(widget);
+    };
+    const auto reused_card = [this, &reusable](const Match &match, const QString &color) -> MatchCard * {
         for (auto it = reusable.find(match.id); it != reusable.end() && it.key() == match.id; ++it) {
             MatchCard *card = *it;
             if (card->match() == match && card->stripe_color() == color && card->shows_watchlist(_watchlist)) {
@@ -765,14 +961,15 @@ void PopupWindow::_rebuild_cards(const MatchList &matches, bool keep_cards)
                 return card;
             }
         }
-        return new MatchCard(match, _controller.flag_cache(), _watchlist, color, _content);
+        return nullptr;
     };
-    // The cards left over are those not taken again.
-    const auto drop_unused = [&reusable] {
-        for (MatchCard *card : std::as_const(reusable)) {
-            card->hide();
-            card->deleteLater();
-        }
+    // What was not taken again goes, and the cards in sight are built.
+    const auto finish = [this, &item_of] {
+        for (QLayoutItem *item : std::as_const(item_of))
+            _drop_list_item(item);
+        _build_cards_in_sight_now();
+        if (card_work_pending())
+            m_card_work->start();
     };
 
     MatchList base;
@@ -792,7 +989,7 @@ void PopupWindow::_rebuild_cards(const MatchList &matches, bool keep_cards)
         empty->setContentsMargins(0, 40, 0, 40);
         _content_layout->addWidget(empty);
         _content_layout->addStretch();
-        drop_unused();
+        finish();
         return;
     }
 
@@ -802,19 +999,31 @@ void PopupWindow::_rebuild_cards(const MatchList &matches, bool keep_cards)
             groups.append(match.tournament.name);
     }
     for (qsizetype g = 0; g < groups.size(); ++g) {
-        const QString &name = groups.at(g);
-        auto *header = new QLabel(name.toUpper(), _content);
-        header->setObjectName(QStringLiteral("TournamentGroupHeader"));
-        _content_layout->addWidget(header);
+        const QString text = groups.at(g).toUpper();
+        QLabel *header = old_headers.take(text);
+        if (!header) {
+            header = new QLabel(text, _content);
+            header->setObjectName(QStringLiteral("TournamentGroupHeader"));
+            // Its height counts in finding the cards in sight.
+            header->ensurePolished();
+        }
+        place(header);
         if (g == 0)
-            _add_court_bar_to_list();
+            _add_court_bar_to_list(item_of.take(_court_bar));
 
         int cards = 0;
         for (const Match &match : shown) {
-            if (match.tournament.name != name)
+            if (match.tournament.name != groups.at(g))
                 continue;
             const QString color = _active_category ? QString() : category_color(match.category);
-            _content_layout->addWidget(card_for(match, color));
+            if (MatchCard *card = reused_card(match, color)) {
+                place(card);
+            } else {
+                _add_card_slot(match, color);
+                // The first card ever is built at once: its height sizes the slots.
+                if (m_card_heights.isEmpty())
+                    _build_card_at(m_pending_cards.size() - 1);
+            }
             ++cards;
         }
         if (cards == 0) {
@@ -826,7 +1035,7 @@ void PopupWindow::_rebuild_cards(const MatchList &matches, bool keep_cards)
         }
     }
     _content_layout->addStretch();
-    drop_unused();
+    finish();
 }
 
 void PopupWindow::_show_loading_placeholder()

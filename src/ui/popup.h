@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QPointer>
@@ -23,9 +24,11 @@ class WatchlistStore;
 struct NotificationEvent;
 
 class QLabel;
+class QLayoutItem;
 class QPropertyAnimation;
 class QPushButton;
 class QScrollArea;
+class QSpacerItem;
 class QTimer;
 class QVBoxLayout;
 
@@ -128,12 +131,20 @@ public:
     void _show_panel(QWidget *panel);
     QWidget *active_panel() const { return _active_panel; }
 
+    // The list builds the cards in sight at once and the others over the
+    // following turns of the event loop, a few at a time, and deletes the
+    // cards it took out the same way. This does all that is left at once.
+    void complete_card_work();
+    // Cards waiting to be built or deleted.
+    bool card_work_pending() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -183,10 +194,27 @@ private:
     void _ingest_tournament_ranges(const MatchList &matches);
     bool _apply_date_range_for_tournament(const std::optional<QString> &tournament);
     void _show_loading_placeholder();
-    // Empties the list; the cards go into kept, when given, instead of
-    // being deleted.
-    void _clear_list(QList<MatchCard *> *kept = nullptr);
-    void _add_court_bar_to_list();
+    // Empties the list; what it held is deleted over the next turns.
+    void _clear_list();
+    // With the court bar's old item, when it had one.
+    void _add_court_bar_to_list(QLayoutItem *item = nullptr);
+    // Takes a widget out of sight; the card work deletes it later.
+    void _retire(QWidget *widget);
+    // An item taken out of the list and not put back: the court bar goes
+    // back to its park, widgets are retired, spacers deleted.
+    void _drop_list_item(QLayoutItem *item);
+    // The slot of a card not built yet: a spacer of the card's height.
+    void _add_card_slot(const Match &match, const QString &color);
+    MatchCard *_build_card_at(qsizetype pending_index);
+    int _card_height_guess(const Match &match) const;
+    // Builds the cards in sight within the turn's share of time, measured
+    // from clock; false when some are left for the next turn.
+    bool _build_cards_in_sight(const QElapsedTimer &clock);
+    void _build_cards_in_sight_now();
+    void _hide_retired();
+    // More of the list comes into sight (scrolled, shown, resized).
+    void _on_list_moved();
+    void _do_card_work();
 
     // Placement and collapse.
     void _toggle_collapse();
@@ -272,4 +300,19 @@ private:
     QWidget *_content = nullptr;
     QVBoxLayout *_content_layout = nullptr;
     QLabel *_error_label = nullptr;
+
+    // A card of the list not built yet, top to bottom.
+    struct PendingCard {
+        QSpacerItem *slot = nullptr;
+        Match match;
+        QString color;
+    };
+    QList<PendingCard> m_pending_cards;
+    // Taken out of the list, hidden, waiting to be deleted.
+    QList<QPointer<QWidget>> m_retired;
+    // Some of them are still to hide (they were out of sight).
+    bool m_retired_shown = false;
+    QTimer *m_card_work = nullptr;
+    // The height of the last card built, by whether it was live.
+    QHash<bool, int> m_card_heights;
 };

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSequentialAnimationGroup>
 #include <QSignalSpy>
 #include <QTest>
@@ -94,11 +95,20 @@ Match list_match(const Draft &draft)
     return match;
 }
 
+// The list as it stands once the cards out of sight are built and the
+// cards taken out deleted.
+QLayout *finished_list(QWidget *window)
+{
+    if (auto *popup = qobject_cast<PopupWindow *>(window))
+        popup->complete_card_work();
+    return window->findChild<QWidget *>(QStringLiteral("MatchContent"))->layout();
+}
+
 // What the match list holds, top to bottom.
 QStringList list_items(QWidget *window)
 {
     QStringList items;
-    QLayout *layout = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->layout();
+    QLayout *layout = finished_list(window);
     for (int i = 0; i < layout->count(); ++i) {
         QLayoutItem *item = layout->itemAt(i);
         QWidget *widget = item->widget();
@@ -246,6 +256,7 @@ private slots:
     void data_while_collapsed_leaves_the_list();
     void list_while_hidden_is_built_when_shown();
     void refresh_keeps_the_cards_of_unchanged_matches();
+    void cards_out_of_sight_come_in_later_turns();
     void watchlist_change_elsewhere_shows_on_the_next_refresh();
     void filter_change_keeps_only_cards_that_fit();
     void loading_placeholder_and_mark();
@@ -907,7 +918,7 @@ namespace {
 QList<QAbstractAnimation::State> card_animation_states(QWidget *window)
 {
     QList<QAbstractAnimation::State> states;
-    QLayout *layout = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->layout();
+    QLayout *layout = finished_list(window);
     for (int i = 0; i < layout->count(); ++i) {
         auto *card = qobject_cast<MatchCard *>(layout->itemAt(i)->widget());
         if (!card)
@@ -1116,7 +1127,7 @@ void TestPopup::category_stripe_only_without_category_filter()
     auto window = make_window(false);
     emit m_controller->data_updated({list_match({1, A, MatchCategory::WOMENS_DOUBLES})});
     const auto stripe_of = [&window] {
-        auto *card = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->findChildren<MatchCard *>().last();
+        auto *card = qobject_cast<MatchCard *>(finished_list(window.get())->itemAt(2)->widget());
         card->resize(480, 90);
         return card->grab().toImage().pixelColor(1, 45);
     };
@@ -1224,7 +1235,7 @@ namespace {
 QList<MatchCard *> list_cards(QWidget *window)
 {
     QList<MatchCard *> cards;
-    QLayout *layout = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->layout();
+    QLayout *layout = finished_list(window);
     for (int i = 0; i < layout->count(); ++i) {
         if (auto *card = qobject_cast<MatchCard *>(layout->itemAt(i)->widget()))
             cards << card;
@@ -1251,7 +1262,7 @@ QStringList stars_of(const QWidget *card)
 // The cards still alive under the list once deletions have run.
 int live_cards(QWidget *window)
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    finished_list(window);
     return static_cast<int>(window->findChild<QWidget *>(QStringLiteral("MatchContent"))->findChildren<MatchCard *>().size());
 }
 
@@ -1302,6 +1313,78 @@ void TestPopup::refresh_keeps_the_cards_of_unchanged_matches()
     QCOMPARE(live_cards(window.get()), 2);
     emit m_controller->data_updated({list_match({5, A})});
     QCOMPARE(live_cards(window.get()), 1);
+}
+
+namespace {
+
+// The cards the list holds now, without building the ones still waiting.
+int built_cards(QWidget *window)
+{
+    QLayout *layout = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->layout();
+    int cards = 0;
+    for (int i = 0; i < layout->count(); ++i)
+        cards += qobject_cast<MatchCard *>(layout->itemAt(i)->widget()) ? 1 : 0;
+    return cards;
+}
+
+} // namespace
+
+void TestPopup::cards_out_of_sight_come_in_later_turns()
+{
+    MatchList day;
+    MatchList next_day;
+    for (int i = 1; i <= 40; ++i) {
+        day.append(list_match({i, A}));
+        next_day.append(list_match({100 + i, A}));
+    }
+    m_client->set_day(QDate::currentDate(), day);
+    auto window = make_window(true);
+    window->show_near(QRect());
+    QTRY_COMPARE(built_cards(window.get()), 40);
+    QTRY_VERIFY(!m_controller->is_fetching());
+    QTRY_VERIFY(!window->card_work_pending());
+
+    auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"));
+    QWidget *content = scroll->widget();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    const auto view = [scroll, bar] { return QRect(0, bar->value(), scroll->viewport()->width(), scroll->viewport()->height()); };
+    QList<QPointer<MatchCard>> old_cards;
+    for (MatchCard *card : content->findChildren<MatchCard *>())
+        old_cards << card;
+
+    // A new day: what is in sight first, laid out at once (no timer runs).
+    emit m_controller->data_updated(next_day);
+    QCoreApplication::sendPostedEvents();
+    const int first_turn = built_cards(window.get());
+    QVERIFY(first_turn >= 1);
+    QVERIFY(first_turn < 40);
+    const int height = content->height();
+    // No old card is left in sight, though those out of sight wait.
+    for (const QPointer<MatchCard> &card : std::as_const(old_cards))
+        QVERIFY(!card->isVisible() || !card->geometry().intersects(view()));
+
+    // Scrolled to the end: cards are built there and then (the view holds
+    // some six of them), and every old card is out of sight.
+    bar->setValue(bar->maximum());
+    QCOMPARE(bar->value(), bar->maximum());
+    QLayout *layout = content->layout();
+    bool built_at_the_end = false;
+    for (int i = layout->count() - 9; i < layout->count(); ++i)
+        built_at_the_end = built_at_the_end || qobject_cast<MatchCard *>(layout->itemAt(i)->widget());
+    QVERIFY(built_at_the_end);
+    QVERIFY(built_cards(window.get()) < 40);
+    for (const QPointer<MatchCard> &card : std::as_const(old_cards))
+        QVERIFY(card.isNull() || !card->isVisible());
+
+    // The later turns build the rest in the slots kept for them: the list
+    // does not change height. The old cards are deleted.
+    QTRY_VERIFY(!window->card_work_pending());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(built_cards(window.get()), 40);
+    QCOMPARE(content->height(), height);
+    for (const QPointer<MatchCard> &card : std::as_const(old_cards))
+        QVERIFY(card.isNull());
+    QCOMPARE(static_cast<int>(content->findChildren<MatchCard *>().size()), 40);
 }
 
 void TestPopup::watchlist_change_elsewhere_shows_on_the_next_refresh()
