@@ -22,6 +22,10 @@
 #include <QFile>
 #include <QImage>
 #include <QMutex>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpacerItem>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -135,8 +139,25 @@ void deliver_posted()
     }
 }
 
+// Whether every card in the list's view is built (a card still to come
+// holds a fixed slot there).
+bool view_complete(const QWidget &window)
+{
+    const auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("MatchScroll"));
+    const QRect view(0, scroll->verticalScrollBar()->value(), scroll->viewport()->width(),
+                     scroll->viewport()->height());
+    const QLayout *layout = scroll->widget()->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        QSpacerItem *slot = layout->itemAt(i)->spacerItem();
+        if (slot && slot->sizePolicy().verticalPolicy() == QSizePolicy::Fixed && slot->geometry().intersects(view))
+            return false;
+    }
+    return true;
+}
+
 struct RefreshTimes {
     qint64 first_frame_ns = 0; // the list announced, up to the window painted
+    qint64 view_ns = 0;         // up to the view painted with all its cards
     qint64 longest_turn_ns = 0; // the longest later turn of the event loop
     qint64 total_ns = 0;        // until every card is built and every old one deleted
     qint64 turns = 0;           // later turns
@@ -151,10 +172,9 @@ struct RefreshTimes {
     QElapsedTimer total;
     total.start();
     emit controller.data_updated(matches);
-    qint64 e = total.nsecsElapsed();
     deliver_posted();
-    if (qEnvironmentVariableIsSet("DBG")) fprintf(stderr, "emit %.2f posted %.2f\n", e/1e6, (total.nsecsElapsed()-e)/1e6);
     times.first_frame_ns += total.nsecsElapsed();
+    qint64 view_ns = view_complete(window) ? total.nsecsElapsed() : -1;
     qint64 longest = 0;
     for (int guard = 0; window.card_work_pending() && guard < 10000; ++guard) {
         QElapsedTimer turn;
@@ -163,7 +183,10 @@ struct RefreshTimes {
         deliver_posted();
         longest = std::max(longest, turn.nsecsElapsed());
         ++times.turns;
+        if (view_ns < 0 && view_complete(window))
+            view_ns = total.nsecsElapsed();
     }
+    times.view_ns += view_ns < 0 ? total.nsecsElapsed() : view_ns;
     times.longest_turn_ns += longest;
     times.total_ns += total.nsecsElapsed();
 }
@@ -225,9 +248,10 @@ void rebuild(benchmark::State &state, const QList<MatchList> &lists)
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["cards"] = static_cast<double>(matches.size());
-    // The new list in sight; the longest of the turns that build the rest
-    // and delete the old cards; all of it.
+    // The first frame of the new list; the view full; the longest of the
+    // turns that build the rest and delete the old cards; all of it.
     state.counters["first_frame_ms"] = static_cast<double>(times.first_frame_ns) / 1e6 / n;
+    state.counters["view_ms"] = static_cast<double>(times.view_ns) / 1e6 / n;
     state.counters["longest_turn_ms"] = static_cast<double>(times.longest_turn_ns) / 1e6 / n;
     state.counters["total_ms"] = static_cast<double>(times.total_ns) / 1e6 / n;
     state.counters["turns"] = static_cast<double>(times.turns) / n;

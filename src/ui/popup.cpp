@@ -737,13 +737,10 @@ MatchList PopupWindow::_filter(const MatchList &matches) const
 
 void PopupWindow::_retire(QWidget *widget)
 {
-    // Only what is in sight is hidden at once; the rest waits for the next
-    // turn, or for the list to move.
-    const QRect view(0, _scroll->verticalScrollBar()->value(), _content->width(), _scroll->viewport()->height());
-    if (widget->geometry().intersects(view))
+    // Only what is in sight is hidden at once; the rest over the next turns,
+    // or as soon as the list moves onto it.
+    if (widget->geometry().intersects(_list_view()))
         widget->hide();
-    else
-        m_retired_shown = true;
     m_retired.append(widget);
     if (!m_card_work->isActive())
         m_card_work->start();
@@ -852,20 +849,25 @@ bool PopupWindow::_build_cards_in_sight(const QElapsedTimer &clock)
     return true;
 }
 
-void PopupWindow::_hide_retired()
+QRect PopupWindow::_list_view() const
 {
-    if (!m_retired_shown)
-        return;
-    m_retired_shown = false;
+    return QRect(0, _scroll->verticalScrollBar()->value(), _content->width(), _scroll->viewport()->height());
+}
+
+void PopupWindow::_hide_retired(const QElapsedTimer *clock)
+{
+    const QRect view = _list_view();
     for (const QPointer<QWidget> &widget : std::as_const(m_retired)) {
-        if (widget)
+        if (!widget || widget->isHidden())
+            continue;
+        if (widget->geometry().intersects(view) || (clock && clock->nsecsElapsed() < CARD_WORK_BUDGET_NS))
             widget->hide();
     }
 }
 
 void PopupWindow::_on_list_moved()
 {
-    _hide_retired();
+    _hide_retired(nullptr);
     _build_cards_in_sight_now();
 }
 
@@ -879,12 +881,13 @@ void PopupWindow::_build_cards_in_sight_now()
 
 void PopupWindow::_do_card_work()
 {
-    // The cards in sight first, then the others top to bottom, then the
-    // deletions.
+    // The cards in sight first, then the old widgets still shown are
+    // hidden, then the other cards are built top to bottom, then the old
+    // ones deleted.
     QElapsedTimer clock;
     clock.start();
-    _hide_retired();
     if (_build_cards_in_sight(clock)) {
+        _hide_retired(&clock);
         while (clock.nsecsElapsed() < CARD_WORK_BUDGET_NS) {
             if (!m_pending_cards.isEmpty())
                 _build_card_at(0);

@@ -211,7 +211,12 @@ private:
     // from clock; false when some are left for the next turn.
     bool _build_cards_in_sight(const QElapsedTimer &clock);
     void _build_cards_in_sight_now();
-    void _hide_retired();
+    // The part of the list in sight, in the list's coordinates.
+    QRect _list_view() const;
+    // Hides the old widgets still shown: those in sight, and the others
+    // while the turn's share of time measured by clock lasts (none when
+    // clock is null).
+    void _hide_retired(const QElapsedTimer *clock);
     // More of the list comes into sight (scrolled, shown, resized).
     void _on_list_moved();
     void _do_card_work();
@@ -310,8 +315,6 @@ private:
     QList<PendingCard> m_pending_cards;
     // Taken out of the list, hidden, waiting to be deleted.
     QList<QPointer<QWidget>> m_retired;
-    // Some of them are still to hide (they were out of sight).
-    bool m_retired_shown = false;
     QTimer *m_card_work = nullptr;
     // The height of the last card built, by whether it was live.
     QHash<bool, int> m_card_heights;

@@ -1364,7 +1364,7 @@ void TestPopup::cards_out_of_sight_come_in_later_turns()
         QVERIFY(!card->isVisible() || !card->geometry().intersects(view()));
 
     // Scrolled to the end: cards are built there and then (the view holds
-    // some six of them), and every old card is out of sight.
+    // some six of them), and no old card shows there.
     bar->setValue(bar->maximum());
     QCOMPARE(bar->value(), bar->maximum());
     QLayout *layout = content->layout();
@@ -1374,7 +1374,7 @@ void TestPopup::cards_out_of_sight_come_in_later_turns()
     QVERIFY(built_at_the_end);
     QVERIFY(built_cards(window.get()) < 40);
     for (const QPointer<MatchCard> &card : std::as_const(old_cards))
-        QVERIFY(card.isNull() || !card->isVisible());
+        QVERIFY(card.isNull() || !card->isVisible() || !card->geometry().intersects(view()));
 
     // The later turns build the rest in the slots kept for them: the list
     // does not change height. The old cards are deleted.
