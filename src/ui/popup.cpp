@@ -926,6 +926,9 @@ bool PopupWindow::eventFilter(QObject *watched, QEvent *event)
 
 void PopupWindow::_rebuild_cards(const MatchList &matches, bool keep_cards)
 {
+    // The turn's share of time for the cards in sight counts from here.
+    QElapsedTimer clock;
+    clock.start();
     m_cards_stale = false;
     // The list is put together again from its old items where it can: a
     // card whose record, stripe and stars are the same, a group header of
@@ -967,10 +970,10 @@ void PopupWindow::_rebuild_cards(const MatchList &matches, bool keep_cards)
         return nullptr;
     };
     // What was not taken again goes, and the cards in sight are built.
-    const auto finish = [this, &item_of] {
+    const auto finish = [this, &item_of, &clock] {
         for (QLayoutItem *item : std::as_const(item_of))
             _drop_list_item(item);
-        _build_cards_in_sight_now();
+        _build_cards_in_sight(clock);
         if (card_work_pending())
             m_card_work->start();
     };
