@@ -195,7 +195,13 @@ PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist,
     connect(&_controller, &MatchController::error_occurred, this, &PopupWindow::_on_error);
 }
 
-PopupWindow::~PopupWindow() = default;
+PopupWindow::~PopupWindow()
+{
+    // Taking the widgets down moves the list's scroll bar; nothing of the
+    // list may call into the window once its own members are gone.
+    _scroll->viewport()->removeEventFilter(this);
+    disconnect(_scroll->verticalScrollBar(), nullptr, this, nullptr);
+}
 
 QPushButton *PopupWindow::_icon_btn(const QString &alias, const QString &tooltip, const QString &object_name)
 {
