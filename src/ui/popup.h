@@ -198,7 +198,8 @@ private:
     void _clear_list();
     // With the court bar's old item, when it had one.
     void _add_court_bar_to_list(QLayoutItem *item = nullptr);
-    // Takes a widget out of sight; the card work deletes it later.
+    // A widget taken out of the list: hidden at once when in sight (the
+    // card work hides the others), deleted by the card work later.
     void _retire(QWidget *widget);
     // An item taken out of the list and not put back: the court bar goes
     // back to its park, widgets are retired, spacers deleted.
@@ -313,7 +314,8 @@ private:
         QString color;
     };
     QList<PendingCard> m_pending_cards;
-    // Taken out of the list, hidden, waiting to be deleted.
+    // Taken out of the list, waiting to be deleted (those that were out of
+    // sight also to be hidden).
     QList<QPointer<QWidget>> m_retired;
     QTimer *m_card_work = nullptr;
     // The height of the last card built, by whether it was live.
