@@ -312,7 +312,8 @@ private slots:
     }
     void grand_slam_day_counts()
     {
-        require_full();
+        if (!has_full())
+            QSKIP("the captured Grand Slam answer is not available");
         QFETCH(QDate, date);
         QFETCH(int, total);
         QFETCH(QString, counts);
@@ -329,7 +330,8 @@ private slots:
 
     void grand_slam_order()
     {
-        require_full();
+        if (!has_full())
+            QSKIP("the captured Grand Slam answer is not available");
         const MatchList day = fetch_full(QDate(2025, 6, 1));
         QCOMPARE(ids_of(day).join(QLatin1Char(' ')),
                  QStringLiteral("156742 157233 156820 157288 156822 157294 157228 157291 157234 156821 "
@@ -406,7 +408,8 @@ private slots:
     }
     void grand_slam_matches_field_by_field()
     {
-        require_full();
+        if (!has_full())
+            QSKIP("the captured Grand Slam answer is not available");
         QFETCH(QDate, date);
         QFETCH(Match, expected);
         const MatchList matches = fetch_full(date);
@@ -421,7 +424,8 @@ private slots:
 
     void same_competition_in_both_tours_is_kept_once_with_the_atp_tournament()
     {
-        require_full();
+        if (!has_full())
+            QSKIP("the captured Grand Slam answer is not available");
         Answer atp;
         atp.body = m_full;
         Answer wta;
@@ -455,7 +459,8 @@ private slots:
         QFETCH(QString, how);
         QFETCH(int, count);
         QFETCH(QString, tournament);
-        require_full();
+        if (!has_full())
+            QSKIP("the captured Grand Slam answer is not available");
         Answer broken;
         if (how == QLatin1String("500"))
             broken.status = 500;
@@ -497,7 +502,8 @@ private slots:
 
     void events_that_ended_before_today_are_skipped()
     {
-        require_full();
+        if (!has_full())
+            QSKIP("the captured Grand Slam answer is not available");
         Answer atp;
         atp.body = m_full;
         set_answers(atp, Answer{});
@@ -1120,7 +1126,8 @@ private slots:
 
     void fetch_tool_prints_one_line_per_match()
     {
-        require_full();
+        if (!has_full())
+            QSKIP("the captured Grand Slam answer is not available");
         Answer atp;
         atp.body = m_full;
         set_answers(atp, Answer{});
@@ -1205,11 +1212,9 @@ private:
         return m_seen_dates[tour];
     }
 
-    void require_full()
-    {
-        if (m_full.empty())
-            QSKIP("the captured Grand Slam answer is not available");
-    }
+    // A test without the capture skips itself (a skip here would only
+    // leave this function).
+    bool has_full() const { return !m_full.empty(); }
 
     // Serves the full answer on the ATP path and fetches a day with "today"
     // set to it.
