@@ -169,6 +169,7 @@ QList<WatchlistPanel::Item> WatchlistPanel::_items_for(const QString &search_tex
     QList<Item> items;
     const QMap<QString, QString> known = m_player_cache.all();
     const QSet<QString> favourites = m_watchlist.all();
+    items.reserve(known.size() + favourites.size() + 2);
     if (!favourites.isEmpty()) {
         items.append({Item::Section, QStringLiteral("Meus favoritos"), {}, false});
         for (const QString &name : in_code_point_order(favourites.values()))
@@ -176,13 +177,13 @@ QList<WatchlistPanel::Item> WatchlistPanel::_items_for(const QString &search_tex
     }
 
     const QString key = search_text.trimmed().toLower();
-    QStringList results;
+    QList<std::pair<QString, QString>> results; // name and code
     for (auto it = known.cbegin(); it != known.cend(); ++it) {
         if (favourites.contains(it.key()))
             continue;
         if (!key.isEmpty() && !it.key().toLower().contains(key))
             continue;
-        results.append(it.key());
+        results.append({it.key(), it.value()});
     }
     if (!results.isEmpty()) {
         items.append({Item::Section,
@@ -190,8 +191,13 @@ QList<WatchlistPanel::Item> WatchlistPanel::_items_for(const QString &search_tex
                                     : QStringLiteral("Resultados para \"") + search_text + QLatin1Char('"'),
                       {},
                       false});
-        for (const QString &name : in_code_point_order(results))
-            items.append({Item::Row, name, known.value(name), false});
+        // In map order they are in code-point order already unless some
+        // names lie beyond the basic plane.
+        const auto by_name = [](const auto &a, const auto &b) { return code_point_before(a.first, b.first); };
+        if (!std::is_sorted(results.cbegin(), results.cend(), by_name))
+            std::sort(results.begin(), results.end(), by_name);
+        for (const auto &[name, code] : std::as_const(results))
+            items.append({Item::Row, name, code, false});
     }
 
     if (favourites.isEmpty() && results.isEmpty()) {
@@ -209,16 +215,16 @@ void WatchlistPanel::_rebuild_reusing(const QString &search_text, int max_rows)
     m_stale = false;
     const QList<Item> items = _items_for(search_text);
 
-    // What each built widget shows. A row's star acts on its name and its
-    // favourite state, both in the key, so a reused row's star stays right.
-    const auto key_of = [](const Item &item) {
-        return QString::number(item.kind) + (item.favourite ? QLatin1Char('*') : QLatin1Char('-')) + item.code
-            + QLatin1Char('\n') + item.text;
-    };
+    // The built widgets by their text; a widget is taken for a new item that
+    // shows the same in every respect. A row's star acts on its name and its
+    // favourite state, so a reused row's star stays right.
     QHash<QString, qsizetype> old_index;
     old_index.reserve(m_next_item);
     for (qsizetype i = 0; i < m_next_item; ++i)
-        old_index.insert(key_of(m_items.at(i)), i);
+        old_index.insert(m_items.at(i).text, i);
+    const auto same = [](const Item &a, const Item &b) {
+        return a.kind == b.kind && a.favourite == b.favourite && a.code == b.code && a.text == b.text;
+    };
 
     // The new items to build, as many rows as asked, each with the old
     // widget that shows the same, if any. Both lists are in the same order,
@@ -231,8 +237,8 @@ void WatchlistPanel::_rebuild_reusing(const QString &search_text, int max_rows)
     while (count < items.size() && rows < max_rows) {
         const Item &item = items.at(count++);
         QWidget *widget = nullptr;
-        const auto found = old_index.constFind(key_of(item));
-        if (found != old_index.cend() && *found > last_taken) {
+        const auto found = old_index.constFind(item.text);
+        if (found != old_index.cend() && *found > last_taken && same(m_items.at(*found), item)) {
             last_taken = *found;
             widget = std::exchange(m_built[last_taken], nullptr);
         }

@@ -144,6 +144,7 @@ private slots:
     void search();
     void star_moves_a_player_and_writes_the_watchlist();
     void update_players_feeds_the_known_players();
+    void refresh_of_the_open_panel_remakes_only_changed_rows();
     void hidden_panel_shows_new_players_when_shown();
     void long_list_is_built_as_it_scrolls();
     void star_after_scrolling_far_data();
@@ -363,6 +364,37 @@ void TestWatchlistPanel::update_players_feeds_the_known_players()
                                            QStringLiteral("Carla Reis ") + NO_STAR,
                                            QStringLiteral("Dora Maia ") + NO_STAR,
                                            QStringLiteral("Eva Sol ") + NO_STAR}));
+}
+
+void TestWatchlistPanel::refresh_of_the_open_panel_remakes_only_changed_rows()
+{
+    write_known(R"({"Ana Lima": "", "Bia Costa": "BRA", "Dora Maia": "BRA"})");
+    m_home->write_store_file(QStringLiteral("watchlist.json"), R"(["Dora Maia"])");
+    make_stores();
+    WatchlistPanel panel(*m_watchlist, *m_players, *m_flags);
+    panel.show();
+    const QPointer<QWidget> ana = row_of(panel, QStringLiteral("Ana Lima"));
+    const QPointer<QWidget> bia = row_of(panel, QStringLiteral("Bia Costa"));
+    const QPointer<QWidget> dora = row_of(panel, QStringLiteral("Dora Maia"));
+    QVERIFY(!ana->findChild<FlagLabel *>());
+
+    // Ana's code becomes known and a new player comes between the others.
+    Match match;
+    match.home_player = player(QStringLiteral("Ana Lima"), QStringLiteral("BRA"));
+    match.away_player = player(QStringLiteral("Bruna Reis"));
+    panel.update_players({match});
+
+    WatchlistPanel fresh(*m_watchlist, *m_players, *m_flags);
+    QCOMPARE(lines_of(panel, true), lines_of(fresh, true));
+    QCOMPARE(lines_of(panel), (QStringList{QStringLiteral("# MEUS FAVORITOS"), QStringLiteral("Dora Maia ") + STAR,
+                                           QStringLiteral("# JOGADORES"), QStringLiteral("Ana Lima ") + NO_STAR,
+                                           QStringLiteral("Bia Costa ") + NO_STAR,
+                                           QStringLiteral("Bruna Reis ") + NO_STAR}));
+    QCOMPARE(row_of(panel, QStringLiteral("Bia Costa")), bia.data());
+    QCOMPARE(row_of(panel, QStringLiteral("Dora Maia")), dora.data());
+    QVERIFY(row_of(panel, QStringLiteral("Ana Lima")) != ana.data());
+    QCOMPARE(row_of(panel, QStringLiteral("Ana Lima"))->findChild<FlagLabel *>()->code(), QStringLiteral("bra"));
+    QTRY_VERIFY(ana.isNull());
 }
 
 void TestWatchlistPanel::long_list_is_built_as_it_scrolls()
