@@ -1,7 +1,7 @@
 // Rebuilding the watchlist panel's list with a few thousand known players,
+// as typing in its search field and clicking a star do.
 
 #include "png_bytes.h"
-// as typing in its search field does.
 #include "core/cache.h"
 #include "core/watchlist.h"
 #include "ui/styles.h"
@@ -141,7 +141,10 @@ void BM_KeystrokeNarrowAfterScrollingToEnd(benchmark::State &state)
 }
 
 // A star clicked after the list was scrolled until `rows` rows existed: the
-// rebuild keeps that many rows so that the view stays in place.
+// rebuild keeps that many rows so that the view stays in place. The time is
+// the click and the events it posts (layout, paint); counters: the longest
+// of the later turns (the removed widgets deleted), and the part of the
+// click spent writing the watchlist file.
 void BM_StarAfterScrolling(benchmark::State &state)
 {
     const int rows = static_cast<int>(state.range(0));
@@ -156,6 +159,10 @@ void BM_StarAfterScrolling(benchmark::State &state)
                 shown << row;
         return shown;
     };
+    QElapsedTimer timer;
+    qint64 longest_turn_ns = 0;
+    qint64 write_ns = 0;
+    qint64 writes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         keystroke(panel, QString());
@@ -172,10 +179,20 @@ void BM_StarAfterScrolling(benchmark::State &state)
         star->click();
         QCoreApplication::sendPostedEvents();
         state.PauseTiming();
+        for (int i = 0; i < 50; ++i) {
+            timer.start();
+            QCoreApplication::processEvents();
+            longest_turn_ns = std::max(longest_turn_ns, timer.nsecsElapsed());
+        }
         // Undone, so that every pass stars a player who is not a favourite.
+        timer.start();
         profile.watchlist->remove(name);
+        write_ns += timer.nsecsElapsed();
+        ++writes;
         state.ResumeTiming();
     }
+    state.counters["longest_later_turn_ms"] = static_cast<double>(longest_turn_ns) / 1e6;
+    state.counters["file_write_ms"] = static_cast<double>(write_ns) / 1e6 / static_cast<double>(std::max(writes, qint64(1)));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "ui/panel_header.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -148,55 +151,198 @@ void WatchlistPanel::_rebuild(const QString &search_text, int first_rows)
 {
     m_stale = false;
     while (QLayoutItem *item = m_list_layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            m_removed.append(widget);
-        }
+        if (QWidget *widget = item->widget())
+            _remove(widget);
         delete item;
     }
     m_list_layout->addStretch();
-    if (!m_removed.isEmpty())
-        m_delete_timer->start();
 
-    m_items.clear();
+    m_items = _items_for(search_text);
+    m_built.clear();
     m_next_item = 0;
     m_rows_built = 0;
+    _fill(first_rows);
+}
+
+QList<WatchlistPanel::Item> WatchlistPanel::_items_for(const QString &search_text) const
+{
+    QList<Item> items;
     const QMap<QString, QString> known = m_player_cache.all();
     const QSet<QString> favourites = m_watchlist.all();
+    items.reserve(known.size() + favourites.size() + 2);
     if (!favourites.isEmpty()) {
-        m_items.append({Item::Section, QStringLiteral("Meus favoritos"), {}, false});
+        items.append({Item::Section, QStringLiteral("Meus favoritos"), {}, false});
         for (const QString &name : in_code_point_order(favourites.values()))
-            m_items.append({Item::Row, name, known.value(name), true});
+            items.append({Item::Row, name, known.value(name), true});
     }
 
     const QString key = search_text.trimmed().toLower();
-    QStringList results;
+    QList<std::pair<QString, QString>> results; // name and code
     for (auto it = known.cbegin(); it != known.cend(); ++it) {
         if (favourites.contains(it.key()))
             continue;
         if (!key.isEmpty() && !it.key().toLower().contains(key))
             continue;
-        results.append(it.key());
+        results.append({it.key(), it.value()});
     }
     if (!results.isEmpty()) {
-        m_items.append({Item::Section,
-                        key.isEmpty() ? QStringLiteral("Jogadores")
-                                      : QStringLiteral("Resultados para \"") + search_text + QLatin1Char('"'),
-                        {},
-                        false});
-        for (const QString &name : in_code_point_order(results))
-            m_items.append({Item::Row, name, known.value(name), false});
+        items.append({Item::Section,
+                      key.isEmpty() ? QStringLiteral("Jogadores")
+                                    : QStringLiteral("Resultados para \"") + search_text + QLatin1Char('"'),
+                      {},
+                      false});
+        // In map order they are in code-point order already unless some
+        // names lie beyond the basic plane.
+        const auto by_name = [](const auto &a, const auto &b) { return code_point_before(a.first, b.first); };
+        if (!std::is_sorted(results.cbegin(), results.cend(), by_name))
+            std::sort(results.begin(), results.end(), by_name);
+        for (const auto &[name, code] : std::as_const(results))
+            items.append({Item::Row, name, code, false});
     }
 
     if (favourites.isEmpty() && results.isEmpty()) {
-        m_items.append({Item::Empty,
-                        key.isEmpty() ? QStringLiteral("Nenhum favorito ainda.\nBusque um jogador acima.")
-                                      : QStringLiteral("Nenhum resultado."),
-                        {},
-                        false});
+        items.append({Item::Empty,
+                      key.isEmpty() ? QStringLiteral("Nenhum favorito ainda.\nBusque um jogador acima.")
+                                    : QStringLiteral("Nenhum resultado."),
+                      {},
+                      false});
+    }
+    return items;
+}
+
+void WatchlistPanel::_rebuild_reusing(const QString &search_text, int max_rows)
+{
+    m_stale = false;
+    const QList<Item> items = _items_for(search_text);
+
+    // The built widgets by their text; a widget is taken for a new item that
+    // shows the same in every respect. A row's star acts on its name and its
+    // favourite state, so a reused row's star stays right.
+    QHash<QString, qsizetype> old_index;
+    old_index.reserve(m_next_item);
+    for (qsizetype i = 0; i < m_next_item; ++i)
+        old_index.insert(m_items.at(i).text, i);
+    const auto same = [](const Item &a, const Item &b) {
+        return a.kind == b.kind && a.favourite == b.favourite && a.code == b.code && a.text == b.text;
+    };
+
+    // The new items to build, as many rows as asked, each with the old
+    // widget that shows the same, if any. Both lists are in the same order,
+    // so a widget is taken only after the ones already taken; what would go
+    // back up is made anew.
+    QList<QWidget *> reused;
+    qsizetype count = 0;
+    int rows = 0;
+    qsizetype last_taken = -1;
+    while (count < items.size() && rows < max_rows) {
+        const Item &item = items.at(count++);
+        QWidget *widget = nullptr;
+        const auto found = old_index.constFind(item.text);
+        if (found != old_index.cend() && *found > last_taken && same(m_items.at(*found), item)) {
+            last_taken = *found;
+            widget = std::exchange(m_built[last_taken], nullptr);
+        }
+        reused.append(widget);
+        if (item.kind == Item::Row)
+            ++rows;
     }
 
-    _fill(first_rows);
+    // The old rows not taken go first, so that the blocks hold only the
+    // rows that stay, in their order. Labels and blocks not taken go below.
+    for (qsizetype i = 0; i < m_next_item; ++i) {
+        QWidget *widget = m_built.at(i);
+        if (widget && m_items.at(i).kind == Item::Row) {
+            widget->parentWidget()->layout()->removeWidget(widget);
+            _remove(widget);
+        }
+    }
+    QList<QWidget *> old_top;
+    while (QLayoutItem *item = m_list_layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            old_top.append(widget);
+        delete item;
+    }
+
+    // The list again from the top: labels and blocks in order, new rows put
+    // into the block of the rows around them.
+    QList<QWidget *> top;
+    QList<QWidget *> made;
+    QList<QWidget *> built;
+    built.reserve(count);
+    QSet<QWidget *> blocks_taken;
+    QWidget *block = nullptr;
+    int at = 0;
+    const auto take_block = [&](QWidget *widget) {
+        block = widget;
+        at = 0;
+        blocks_taken.insert(block);
+        top.append(block);
+    };
+    for (qsizetype i = 0; i < count; ++i) {
+        const Item &item = items.at(i);
+        QWidget *widget = reused.at(i);
+        if (item.kind != Item::Row) {
+            block = nullptr;
+            if (!widget) {
+                widget = _make_label(item);
+                made.append(widget);
+            }
+            top.append(widget);
+            built.append(widget);
+            continue;
+        }
+        if (widget && widget->parentWidget() != block) {
+            QWidget *home = widget->parentWidget();
+            if (blocks_taken.contains(home)) {
+                // Its block lies above already: a new row instead.
+                home->layout()->removeWidget(widget);
+                _remove(widget);
+                widget = nullptr;
+            } else {
+                take_block(home);
+            }
+        }
+        if (widget) {
+            ++at;
+            built.append(widget);
+            continue;
+        }
+        if (!block) {
+            // A new row before the first kept one of its section goes at
+            // the top of that row's block.
+            for (qsizetype j = i + 1; j < count && items.at(j).kind == Item::Row; ++j) {
+                if (QWidget *next = reused.at(j)) {
+                    if (!blocks_taken.contains(next->parentWidget()))
+                        take_block(next->parentWidget());
+                    break;
+                }
+            }
+        }
+        if (!block) {
+            take_block(_make_block());
+            made.append(block);
+        }
+        QWidget *row = _make_row(item, block);
+        qobject_cast<QVBoxLayout *>(block->layout())->insertWidget(at++, row);
+        if (!made.contains(block))
+            row->show();
+        built.append(row);
+    }
+
+    for (QWidget *widget : std::as_const(old_top)) {
+        if (!top.contains(widget))
+            _remove(widget);
+    }
+    for (QWidget *widget : std::as_const(top))
+        m_list_layout->addWidget(widget);
+    m_list_layout->addStretch();
+    for (QWidget *widget : std::as_const(made))
+        widget->show();
+
+    m_items = items;
+    m_built = built;
+    m_next_item = count;
+    m_rows_built = rows;
 }
 
 bool WatchlistPanel::is_filling() const
@@ -225,41 +371,28 @@ void WatchlistPanel::_fill_if_near_end()
 void WatchlistPanel::_fill(int max_rows)
 {
     QWidget *block = nullptr;
-    QVBoxLayout *block_layout = nullptr;
     const auto close_block = [&] {
         if (block)
             _insert(block);
         block = nullptr;
-        block_layout = nullptr;
     };
 
     int rows = 0;
     while (m_next_item < m_items.size() && rows < max_rows) {
         const Item &item = m_items.at(m_next_item++);
         if (item.kind == Item::Row) {
-            if (!block) {
-                // Hidden until complete, so its rows cost one layout pass.
-                block = new QWidget(m_list);
-                block->hide();
-                block_layout = new QVBoxLayout(block);
-                block_layout->setContentsMargins(0, 0, 0, 0);
-                block_layout->setSpacing(0);
-            }
-            block_layout->addWidget(_make_row(item, block));
+            if (!block)
+                block = _make_block();
+            QWidget *row = _make_row(item, block);
+            block->layout()->addWidget(row);
+            m_built.append(row);
             ++rows;
             ++m_rows_built;
             continue;
         }
         close_block();
-        auto *label = new QLabel(item.kind == Item::Section ? item.text.toUpper() : item.text, m_list);
-        label->setTextFormat(Qt::PlainText);
-        if (item.kind == Item::Section) {
-            label->setObjectName(QStringLiteral("WatchlistSection"));
-        } else {
-            label->setObjectName(QStringLiteral("EmptyState"));
-            label->setAlignment(Qt::AlignCenter);
-            label->setContentsMargins(0, 20, 0, 20);
-        }
+        QWidget *label = _make_label(item);
+        m_built.append(label);
         _insert(label);
     }
     close_block();
@@ -270,6 +403,38 @@ void WatchlistPanel::_insert(QWidget *widget)
     // Before the closing stretch.
     m_list_layout->insertWidget(m_list_layout->count() - 1, widget);
     widget->show();
+}
+
+void WatchlistPanel::_remove(QWidget *widget)
+{
+    widget->hide();
+    m_removed.append(widget);
+    m_delete_timer->start();
+}
+
+QWidget *WatchlistPanel::_make_block()
+{
+    // Hidden until complete, so that its rows cost one layout pass.
+    auto *block = new QWidget(m_list);
+    block->hide();
+    auto *layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return block;
+}
+
+QWidget *WatchlistPanel::_make_label(const Item &item)
+{
+    auto *label = new QLabel(item.kind == Item::Section ? item.text.toUpper() : item.text, m_list);
+    label->setTextFormat(Qt::PlainText);
+    if (item.kind == Item::Section) {
+        label->setObjectName(QStringLiteral("WatchlistSection"));
+    } else {
+        label->setObjectName(QStringLiteral("EmptyState"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setContentsMargins(0, 20, 0, 20);
+    }
+    return label;
 }
 
 QWidget *WatchlistPanel::_make_row(const Item &item, QWidget *parent)
@@ -319,7 +484,7 @@ void WatchlistPanel::_rebuild_keeping_view()
     // laid out.
     QScrollBar *bar = m_scroll->verticalScrollBar();
     const int value = bar->value();
-    _rebuild(m_search->text(), std::max(m_rows_built, int(FIRST_ROWS)));
+    _rebuild_reusing(m_search->text(), std::max(m_rows_built, int(FIRST_ROWS)));
     QCoreApplication::sendPostedEvents(m_list, QEvent::LayoutRequest);
     bar->setValue(value);
 }

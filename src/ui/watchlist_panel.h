@@ -61,11 +61,16 @@ private:
         bool favourite = false;
     };
 
+    QList<Item> _items_for(const QString &search_text) const;
     void _rebuild(const QString &search_text, int first_rows);
     void _rebuild_keeping_view();
+    void _rebuild_reusing(const QString &search_text, int max_rows);
     void _fill(int max_rows);
     void _fill_if_near_end();
     void _insert(QWidget *widget);
+    void _remove(QWidget *widget);
+    QWidget *_make_block();
+    QWidget *_make_label(const Item &item);
     QWidget *_make_row(const Item &item, QWidget *parent);
     void _toggle(const QString &name, bool favourite);
     void _delete_some_removed();
@@ -78,6 +83,9 @@ private:
     QWidget *m_list = nullptr;
     QVBoxLayout *m_list_layout = nullptr;
     QList<Item> m_items;
+    // The widget of each item built so far (m_items up to m_next_item): a
+    // label, or a row inside one of the list's blocks.
+    QList<QWidget *> m_built;
     qsizetype m_next_item = 0;
     int m_rows_built = 0;
     // Removed blocks, deleted a few per turn of the event loop so that

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,28 +20,60 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-// The lines of the list as the user sees them, top to bottom: section
-// labels as "# TEXT", rows as "name star", the empty state as "= text".
-// Removed lines that wait for deletion are hidden and left out.
-QStringList lines_of(const QWidget &panel)
+// One line of the list as the user sees it: a section label as "# TEXT",
+// a row as "name star", the empty state as "= text"; with details, a row
+// also shows its star's tooltip and its flag ("-" for the placeholder).
+struct Line {
+    QString text;
+    QWidget *widget = nullptr;
+};
+
+void add_lines_of(const QLayout &layout, bool details, QList<Line> &lines)
+{
+    for (int i = 0; i < layout.count(); ++i) {
+        QWidget *w = layout.itemAt(i)->widget();
+        if (!w || w->isHidden())
+            continue;
+        if (w->objectName() == QLatin1String("WatchlistSection")) {
+            lines.append({QStringLiteral("# ") + qobject_cast<const QLabel *>(w)->text(), w});
+        } else if (w->objectName() == QLatin1String("EmptyState")) {
+            lines.append({QStringLiteral("= ") + qobject_cast<const QLabel *>(w)->text(), w});
+        } else if (w->objectName() == QLatin1String("WatchlistRow")) {
+            const auto *star = w->findChild<QPushButton *>(QStringLiteral("WatchlistStarBtn"));
+            QString text = w->findChild<QLabel *>(QStringLiteral("WatchlistPlayerName"))->text() + QLatin1Char(' ')
+                + star->text();
+            if (details) {
+                const auto *flag = w->findChild<FlagLabel *>();
+                text += QStringLiteral(" | ") + star->toolTip() + QStringLiteral(" | ")
+                    + (flag ? flag->code() : QStringLiteral("-"));
+            }
+            lines.append({text, w});
+        } else if (w->layout()) {
+            add_lines_of(*w->layout(), details, lines);
+        }
+    }
+}
+
+// The lines top to bottom, in the order of the list's layout and of the
+// blocks of rows in it. Removed lines that wait for deletion are hidden and
+// left out.
+QList<Line> widgets_of(const QWidget &panel, bool details = false)
+{
+    QList<Line> lines;
+    add_lines_of(*panel.findChild<QWidget *>(QStringLiteral("WatchlistList"))->layout(), details, lines);
+    return lines;
+}
+
+QStringList lines_of(const QWidget &panel, bool details = false)
 {
     QStringList lines;
-    const QWidget *list = panel.findChild<QWidget *>(QStringLiteral("WatchlistList"));
-    for (QWidget *w : list->findChildren<QWidget *>()) {
-        if (!w->isVisibleTo(list))
-            continue;
-        if (w->objectName() == QLatin1String("WatchlistSection"))
-            lines.append(QStringLiteral("# ") + qobject_cast<QLabel *>(w)->text());
-        else if (w->objectName() == QLatin1String("EmptyState"))
-            lines.append(QStringLiteral("= ") + qobject_cast<QLabel *>(w)->text());
-        else if (w->objectName() == QLatin1String("WatchlistRow"))
-            lines.append(w->findChild<QLabel *>(QStringLiteral("WatchlistPlayerName"))->text() + QLatin1Char(' ')
-                         + w->findChild<QPushButton *>(QStringLiteral("WatchlistStarBtn"))->text());
-    }
+    for (const Line &line : widgets_of(panel, details))
+        lines.append(line.text);
     return lines;
 }
 
@@ -80,6 +113,16 @@ void type_into(QLineEdit *field, const QString &text)
     }
 }
 
+// Scrolls down until at least `rows` rows are built or the list is complete.
+void scroll_until(WatchlistPanel &panel, int rows)
+{
+    QScrollBar *bar = panel.findChild<QScrollArea *>(QStringLiteral("WatchlistScroll"))->verticalScrollBar();
+    for (int guard = 0; row_count(panel) < rows && panel.is_filling() && guard < 100; ++guard) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+}
+
 const QString STAR = QStringLiteral("\u2605");
 const QString NO_STAR = QStringLiteral("\u2606");
 
@@ -101,8 +144,11 @@ private slots:
     void search();
     void star_moves_a_player_and_writes_the_watchlist();
     void update_players_feeds_the_known_players();
+    void refresh_of_the_open_panel_remakes_only_changed_rows();
     void hidden_panel_shows_new_players_when_shown();
     void long_list_is_built_as_it_scrolls();
+    void star_after_scrolling_far_data();
+    void star_after_scrolling_far();
     void close_button_emits_closed();
 
 private:
@@ -320,6 +366,37 @@ void TestWatchlistPanel::update_players_feeds_the_known_players()
                                            QStringLiteral("Eva Sol ") + NO_STAR}));
 }
 
+void TestWatchlistPanel::refresh_of_the_open_panel_remakes_only_changed_rows()
+{
+    write_known(R"({"Ana Lima": "", "Bia Costa": "BRA", "Dora Maia": "BRA"})");
+    m_home->write_store_file(QStringLiteral("watchlist.json"), R"(["Dora Maia"])");
+    make_stores();
+    WatchlistPanel panel(*m_watchlist, *m_players, *m_flags);
+    panel.show();
+    const QPointer<QWidget> ana = row_of(panel, QStringLiteral("Ana Lima"));
+    const QPointer<QWidget> bia = row_of(panel, QStringLiteral("Bia Costa"));
+    const QPointer<QWidget> dora = row_of(panel, QStringLiteral("Dora Maia"));
+    QVERIFY(!ana->findChild<FlagLabel *>());
+
+    // Ana's code becomes known and a new player comes between the others.
+    Match match;
+    match.home_player = player(QStringLiteral("Ana Lima"), QStringLiteral("BRA"));
+    match.away_player = player(QStringLiteral("Bruna Reis"));
+    panel.update_players({match});
+
+    WatchlistPanel fresh(*m_watchlist, *m_players, *m_flags);
+    QCOMPARE(lines_of(panel, true), lines_of(fresh, true));
+    QCOMPARE(lines_of(panel), (QStringList{QStringLiteral("# MEUS FAVORITOS"), QStringLiteral("Dora Maia ") + STAR,
+                                           QStringLiteral("# JOGADORES"), QStringLiteral("Ana Lima ") + NO_STAR,
+                                           QStringLiteral("Bia Costa ") + NO_STAR,
+                                           QStringLiteral("Bruna Reis ") + NO_STAR}));
+    QCOMPARE(row_of(panel, QStringLiteral("Bia Costa")), bia.data());
+    QCOMPARE(row_of(panel, QStringLiteral("Dora Maia")), dora.data());
+    QVERIFY(row_of(panel, QStringLiteral("Ana Lima")) != ana.data());
+    QCOMPARE(row_of(panel, QStringLiteral("Ana Lima"))->findChild<FlagLabel *>()->code(), QStringLiteral("bra"));
+    QTRY_VERIFY(ana.isNull());
+}
+
 void TestWatchlistPanel::long_list_is_built_as_it_scrolls()
 {
     make_stores();
@@ -374,6 +451,125 @@ void TestWatchlistPanel::long_list_is_built_as_it_scrolls()
     QCOMPARE(row_count(panel), 10);
     QCOMPARE(bar->value(), 0);
     QVERIFY(!panel.is_filling());
+}
+
+void TestWatchlistPanel::star_after_scrolling_far_data()
+{
+    QTest::addColumn<QByteArray>("watchlist");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QString>("lands");
+
+    QTest::newRow("a result joins the favourites") << QByteArray(R"(["Jogadora 005", "Jogadora 230"])") << QString()
+                                                   << QStringLiteral("Jogadora 120") << QStringLiteral("favourites");
+    QTest::newRow("the first favourite brings its section")
+        << QByteArray("[]") << QString() << QStringLiteral("Jogadora 120") << QStringLiteral("favourites");
+    QTest::newRow("the last favourite takes its section along")
+        << QByteArray(R"(["Jogadora 120"])") << QString() << QStringLiteral("Jogadora 120")
+        << QStringLiteral("others");
+    QTest::newRow("a favourite goes back below the rows built")
+        << QByteArray(R"(["Jogadora 001", "Jogadora 240"])") << QString() << QStringLiteral("Jogadora 240")
+        << QStringLiteral("not built");
+    QTest::newRow("a result of a search")
+        << QByteArray(R"(["Jogadora 005"])") << QStringLiteral(" Jogadora ") << QStringLiteral("Jogadora 110")
+        << QStringLiteral("favourites");
+}
+
+void TestWatchlistPanel::star_after_scrolling_far()
+{
+    QFETCH(QByteArray, watchlist);
+    QFETCH(QString, search);
+    QFETCH(QString, clicked);
+    QFETCH(QString, lands);
+
+    m_home->write_store_file(QStringLiteral("watchlist.json"), watchlist);
+    make_stores();
+    QMap<QString, QString> many;
+    for (int i = 0; i < 250; ++i)
+        many.insert(QStringLiteral("Jogadora %1").arg(i, 3, 10, QLatin1Char('0')),
+                    i % 7 == 0 ? QString() : QStringLiteral("BRA"));
+    m_players->merge(many);
+    const bool was_favourite = m_watchlist->all().contains(clicked);
+
+    WatchlistPanel panel(*m_watchlist, *m_players, *m_flags);
+    panel.resize(500, 400);
+    panel.show();
+    type_into(panel.findChild<QLineEdit *>(QStringLiteral("WatchlistSearch")), search);
+    QCoreApplication::processEvents();
+    scroll_until(panel, 100);
+    // Far down, with rows still to be built below.
+    QVERIFY(panel.is_filling());
+    QScrollBar *bar = panel.findChild<QScrollArea *>(QStringLiteral("WatchlistScroll"))->verticalScrollBar();
+    const int value = bar->value();
+    QVERIFY(value > 1000);
+    const int rows = row_count(panel);
+
+    QMap<QString, QPointer<QWidget>> before;
+    for (const Line &line : widgets_of(panel))
+        before.insert(line.text, line.widget);
+    const QPointer<QWidget> old_row = row_of(panel, clicked);
+    QVERIFY(old_row);
+    QTest::mouseClick(old_row->findChild<QPushButton *>(QStringLiteral("WatchlistStarBtn")), Qt::LeftButton);
+    QCOMPARE(m_watchlist->all().contains(clicked), !was_favourite);
+    QVERIFY(!old_row->isVisibleTo(&panel));
+    QVERIFY(row_of(panel, clicked) != old_row.data());
+
+    // What a new panel shows for the same stores, as far down.
+    WatchlistPanel fresh(*m_watchlist, *m_players, *m_flags);
+    fresh.resize(500, 400);
+    fresh.show();
+    type_into(fresh.findChild<QLineEdit *>(QStringLiteral("WatchlistSearch")), search);
+    scroll_until(fresh, 1000);
+    const QStringList lines = lines_of(panel, true);
+    QCOMPARE(row_count(panel), rows);
+    QCOMPARE(lines, lines_of(fresh, true).mid(0, lines.size()));
+
+    // The player changed section at once; the view stayed where it was.
+    QString section = QStringLiteral("not built");
+    QString current;
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1Char('#')))
+            current = line == QLatin1String("# MEUS FAVORITOS") ? QStringLiteral("favourites") : QStringLiteral("others");
+        else if (line.startsWith(clicked + QLatin1Char(' ')))
+            section = current;
+    }
+    QCOMPARE(section, lands);
+    QCOMPARE(bar->value(), value);
+
+    // Only the clicked player's row and a section label coming or going are
+    // new above the last row built before (the rows below it make up the
+    // count); every line shown before and still shown is the same widget.
+    QCoreApplication::processEvents();
+    const QList<Line> after = widgets_of(panel);
+    qsizetype last_kept = -1;
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        if (before.contains(after.at(i).text))
+            last_kept = i;
+    }
+    int kept = 0;
+    int top = -1;
+    const QWidget *list = panel.findChild<QWidget *>(QStringLiteral("WatchlistList"));
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const Line &line = after.at(i);
+        if (before.contains(line.text)) {
+            QCOMPARE(line.widget, before.value(line.text).data());
+            ++kept;
+        } else {
+            QVERIFY2(line.text.startsWith(clicked + QLatin1Char(' ')) || line.text.startsWith(QLatin1Char('#'))
+                         || i > last_kept,
+                     qPrintable(line.text));
+        }
+        // Laid out one below the other.
+        const int y = line.widget->mapTo(list, QPoint()).y();
+        QVERIFY2(y >= top, qPrintable(line.text));
+        top = y + line.widget->height();
+    }
+    QVERIFY(kept >= rows - 1);
+
+    // The old row goes, and nothing else is left behind in the list.
+    QTRY_VERIFY(old_row.isNull());
+    QTRY_VERIFY(std::ranges::all_of(list->findChildren<QWidget *>(),
+                                    [list](const QWidget *w) { return w->isVisibleTo(list); }));
 }
 
 void TestWatchlistPanel::hidden_panel_shows_new_players_when_shown()
