@@ -5,6 +5,7 @@
 #include "ui/panel_header.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QHBoxLayout>
@@ -352,9 +353,16 @@ bool WatchlistPanel::is_filling() const
 
 void WatchlistPanel::_delete_some_removed()
 {
-    constexpr int BLOCKS_PER_TURN = 4;
-    for (int i = 0; i < BLOCKS_PER_TURN && !m_removed.isEmpty(); ++i)
+    // A block of rows or more each turn, for a few milliseconds at most
+    // (a block of 60 rows takes about that), so no turn holds a frame.
+    constexpr qint64 TURN_NS = 4'000'000;
+    if (m_removed.isEmpty())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    do
         delete m_removed.takeFirst().data();
+    while (!m_removed.isEmpty() && clock.nsecsElapsed() < TURN_NS);
     if (!m_removed.isEmpty())
         m_delete_timer->start();
 }
