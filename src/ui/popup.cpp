@@ -796,12 +796,12 @@ void PopupWindow::_add_card_slot(const Match &match, const QString &color)
     m_pending_cards.append({slot, match, color});
 }
 
-MatchCard *PopupWindow::_build_card_at(qsizetype pending_index)
+void PopupWindow::_build_card_at(qsizetype pending_index)
 {
     const PendingCard pending = m_pending_cards.takeAt(pending_index);
     const int index = _content_layout->indexOf(pending.slot);
     if (index < 0)
-        return nullptr;
+        return;
     delete _content_layout->takeAt(index);
     auto *card = new MatchCard(pending.match, _controller.flag_cache(), _watchlist, pending.color, _content);
     _content_layout->insertWidget(index, card);
@@ -811,7 +811,6 @@ MatchCard *PopupWindow::_build_card_at(qsizetype pending_index)
     // falls in this turn.
     if (_content->isVisible())
         card->show();
-    return card;
 }
 
 bool PopupWindow::_build_cards_in_sight(const QElapsedTimer &clock)
@@ -874,11 +873,6 @@ void PopupWindow::_hide_retired(const QElapsedTimer *clock)
 void PopupWindow::_on_list_moved()
 {
     _hide_retired(nullptr);
-    _build_cards_in_sight_now();
-}
-
-void PopupWindow::_build_cards_in_sight_now()
-{
     QElapsedTimer clock;
     clock.start();
     if (!_build_cards_in_sight(clock))

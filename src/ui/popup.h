@@ -206,12 +206,11 @@ private:
     void _drop_list_item(QLayoutItem *item);
     // The slot of a card not built yet: a spacer of the card's height.
     void _add_card_slot(const Match &match, const QString &color);
-    MatchCard *_build_card_at(qsizetype pending_index);
+    void _build_card_at(qsizetype pending_index);
     int _card_height_guess(const Match &match) const;
     // Builds the cards in sight within the turn's share of time, measured
     // from clock; false when some are left for the next turn.
     bool _build_cards_in_sight(const QElapsedTimer &clock);
-    void _build_cards_in_sight_now();
     // The part of the list in sight, in the list's coordinates.
     QRect _list_view() const;
     // Hides the old widgets still shown: those in sight, and the others
