@@ -226,6 +226,8 @@ private slots:
             << Scenario{home, {}, {}, {{{M()}, {started()}}, {{M()}, {}}}};
         QTest::newRow("scheduled then live")
             << Scenario{home, {}, {}, {{{M(1, MS::SCHEDULED)}, {}}, {{M()}, {started()}}, {{M()}, {}}}};
+        QTest::newRow("live, scheduled, live again: one start")
+            << Scenario{home, {}, {}, {{{M()}, {started()}}, {{M(1, MS::SCHEDULED)}, {}}, {{M()}, {}}}};
         QTest::newRow("first seen finished")
             << Scenario{home, {}, {}, {{{M(1, MS::FINISHED).sets({S(6, 4), S(6, 4)})}, {}}}};
         QTest::newRow("unwatched match")
@@ -246,6 +248,13 @@ private slots:
             << Scenario{home, {}, {}, {{{M().sets({S(6, 4)}).current(2, 1)}, {started()}},
                                        {{M(1, MS::RETIRED).sets({S(6, 4)}).current(2, 1).retired("away")},
                                         {ev("ended", "T. Berg retirou · 6–4")}}}};
+        QTest::newRow("suspended to retired: no end")
+            << Scenario{home, {}, {}, {{{M().sets({S(6, 4)})}, {started()}},
+                                       {{M(1, MS::SUSPENDED).sets({S(6, 4)})}, {ev("postponed", "Partida suspensa")}},
+                                       {{M(1, MS::RETIRED).sets({S(6, 4)}).retired("away")}, {}}}};
+        QTest::newRow("scheduled to retired: no end")
+            << Scenario{home, {}, {}, {{{M(1, MS::SCHEDULED)}, {}},
+                                       {{M(1, MS::RETIRED).sets({S(6, 4)}).retired("home")}, {ev("set", "Set 1: 6–4")}}}};
         QTest::newRow("retirement, empty short name")
             << Scenario{home, {}, {}, {{{M()}, {started()}},
                                        {{M(1, MS::RETIRED).retired("home").home_short("")},
@@ -259,6 +268,10 @@ private slots:
             << Scenario{home, {}, {}, {{{M(1, MS::SCHEDULED)}, {}},
                                        {{M(1, MS::POSTPONED)}, {ev("postponed", "Partida adiada")}},
                                        {{M()}, {}}}};
+        QTest::newRow("postponed on two refreshes: one notice")
+            << Scenario{home, {}, {}, {{{M(1, MS::SCHEDULED)}, {}},
+                                       {{M(1, MS::POSTPONED)}, {ev("postponed", "Partida adiada")}},
+                                       {{M(1, MS::POSTPONED)}, {}}}};
         QTest::newRow("suspended to postponed, postponed to suspended")
             << Scenario{home, {}, {}, {{{M(1, MS::SUSPENDED)}, {}},
                                        {{M(1, MS::POSTPONED)}, {ev("postponed", "Partida adiada")}},
@@ -284,6 +297,10 @@ private slots:
                                        {{M().server("home").points(40, 40)}, {ev("deuce", "–")}},
                                        {{M().server("home").points(40, 50)}, {ev("break_point", "Break point 40–Adv")}},
                                        {{M().server("home").points(40, 40)}, {ev("deuce", "–")}}}};
+        QTest::newRow("a long deuce: one notice")
+            << Scenario{home, {}, {}, {{{M().server("home").points(30, 30)}, {started()}},
+                                       {{M().server("home").points(40, 40)}, {ev("deuce", "–")}},
+                                       {{M().server("home").points(40, 40)}, {}}}};
         QTest::newRow("break point appears")
             << Scenario{home, {}, {}, {{{M().server("home").points(30, 30)}, {started()}},
                                        {{M().server("home").points(30, 40)}, {ev("break_point", "Break point 30–40")}},
@@ -380,8 +397,18 @@ private slots:
 
     // --- started cache on disk ------------------------------------------
 
+    void start_is_remembered_across_a_restart_data()
+    {
+        // What the second run sees of a match whose start the first run announced.
+        QTest::addColumn<QList<MatchList>>("after_restart");
+        QTest::newRow("still live") << QList<MatchList>{MatchList{M(401)}};
+        QTest::newRow("seen scheduled, then live again")
+            << QList<MatchList>{MatchList{M(401, MatchStatus::SCHEDULED)}, MatchList{M(401)}};
+    }
+
     void start_is_remembered_across_a_restart()
     {
+        QFETCH(QList<MatchList>, after_restart);
         TempHome home;
         SettingsStore settings;
         WatchlistStore watchlist;
@@ -395,12 +422,24 @@ private slots:
         QVERIFY(home.read_store_file(QStringLiteral("notified_started.json")).contains("\"401\""));
         NotificationEngine engine(watchlist, settings);
         QSignalSpy spy(&engine, &NotificationEngine::event_fired);
-        engine.process({M(401)});
+        for (const MatchList &pass : after_restart)
+            engine.process(pass);
         QCOMPARE(spy.size(), 0);
+    }
+
+    void start_cache_follows_the_match_data()
+    {
+        // Each way a live match can end for good.
+        QTest::addColumn<MatchStatus>("ending");
+        QTest::newRow("walkover") << MatchStatus::WALKOVER;
+        QTest::newRow("finished") << MatchStatus::FINISHED;
+        QTest::newRow("retired") << MatchStatus::RETIRED;
+        QTest::newRow("cancelled") << MatchStatus::CANCELLED;
     }
 
     void start_cache_follows_the_match()
     {
+        QFETCH(MatchStatus, ending);
         TempHome home;
         SettingsStore settings;
         WatchlistStore watchlist;
@@ -417,12 +456,12 @@ private slots:
         QVERIFY(QFile::exists(file));
         QVERIFY(home.read_store_file(QStringLiteral("notified_started.json")).contains("\"6\""));
 
-        engine.process({M(6, MatchStatus::WALKOVER)});
+        engine.process({M(6, ending)});
         QCOMPARE(home.read_store_file(QStringLiteral("notified_started.json")), QByteArray("{}"));
 
         // Forgetting an id that is not there writes nothing.
         QFile::remove(file);
-        engine.process({M(6, MatchStatus::WALKOVER)});
+        engine.process({M(6, ending)});
         QVERIFY(!QFile::exists(file));
     }
 
