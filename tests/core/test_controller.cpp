@@ -363,10 +363,26 @@ private slots:
         QCOMPARE(client.asked(), (QList<QDate>{today, target}));
     }
 
-    void failure_ends_loading_then_reports()
+    void loading_ends_before_the_outcome_data()
     {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("failure: loaded, then the error")
+            << true << QStringList{QStringLiteral("loading"), QStringLiteral("loaded"),
+                                   QStringLiteral("error HTTP 418 do placar")};
+        QTest::newRow("list: loaded, then the list")
+            << false << QStringList{QStringLiteral("loading"), QStringLiteral("loaded"), QStringLiteral("data")};
+    }
+    void loading_ends_before_the_outcome()
+    {
+        QFETCH(bool, fails);
+        QFETCH(QStringList, expected);
         ScriptedClient client;
-        client.answer = [](const QDate &) -> MatchList { throw std::runtime_error("HTTP 418 do placar"); };
+        client.answer = [fails](const QDate &) -> MatchList {
+            if (fails)
+                throw std::runtime_error("HTTP 418 do placar");
+            return {make_match(4, MatchStatus::SCHEDULED)};
+        };
         MatchController controller(client);
         QStringList log;
         connect(&controller, &MatchController::loading_state, this,
@@ -378,9 +394,8 @@ private slots:
         controller.set_active(true);
         QTRY_COMPARE(log.size(), 3);
         QTest::qWait(30);
-        QCOMPARE(log, (QStringList{QStringLiteral("loading"), QStringLiteral("loaded"),
-                                   QStringLiteral("error HTTP 418 do placar")}));
-        // The timer goes on, so the next tick retries.
+        QCOMPARE(log, expected);
+        // The timer goes on, so the next tick fetches again.
         QVERIFY(controller.refresh_timer().isActive());
     }
 
