@@ -366,7 +366,7 @@ private slots:
     void failure_ends_loading_then_reports()
     {
         ScriptedClient client;
-        client.answer = [](const QDate &) -> MatchList { throw std::runtime_error("HTTP 418 do placar"); };
+        client.answer = [](const QDate &) -> MatchList { throw FetchError(QStringLiteral("HTTP 418 do placar")); };
         MatchController controller(client);
         QStringList log;
         connect(&controller, &MatchController::loading_state, this,
