@@ -201,13 +201,14 @@ QString first_ten(const std::optional<QString> &text)
 
 namespace espn {
 
-ScoreboardUnavailable::ScoreboardUnavailable(const std::string &reasons)
-    : std::runtime_error("placar indisponível (" + reasons + ")")
+ScoreboardUnavailable::ScoreboardUnavailable(const QString &atp_reason, const QString &wta_reason)
+    : FetchError(scoreboard_unavailable_text(atp_reason, wta_reason))
 {
 }
 
 FieldError::FieldError(const std::string &field)
-    : std::runtime_error("placar com campo inválido: " + field)
+    : FetchError(scoreboard_unavailable_text(failure_text(FailureKind::INVALID_ANSWER)),
+                 QStringLiteral("scoreboard field %1 has a type that cannot be read").arg(QString::fromStdString(field)))
 {
 }
 
@@ -543,17 +544,19 @@ QString ESPNClient::scoreboard_url(const QString &tour)
 std::optional<json> ESPNClient::_fetch_events(const QString &tour, const QString &date, QString *why)
 {
     const HttpResult result = m_http.get(scoreboard_url(tour), {{QStringLiteral("dates"), date}});
-    if (!result.transferred()) {
-        *why = result.error;
-        return std::nullopt;
-    }
+    const QString where = QStringLiteral("scoreboard ") + tour;
     if (!result.ok()) {
-        *why = QStringLiteral("status %1").arg(result.status);
+        *why = failure_text(result.failure(), result.status);
+        warn_failure(where, result.failure_detail());
         return std::nullopt;
     }
     std::optional<json> events = espn::read_scoreboard_events(result.body);
-    if (!events)
-        *why = QStringLiteral("resposta ilegível");
+    if (!events) {
+        *why = failure_text(FailureKind::INVALID_ANSWER);
+        warn_failure(where, QStringLiteral("GET %1: the answer (%2 bytes) is not a JSON object, or nests too deeply")
+                                .arg(result.url)
+                                .arg(result.body.size()));
+    }
     return events;
 }
 
@@ -567,8 +570,7 @@ MatchList ESPNClient::get_matches(const QDate &for_date)
     // One tour failing only removes its matches; both failing is an outage,
     // reported as such so the popup keeps its last list and shows why.
     if (!atp && !wta)
-        throw espn::ScoreboardUnavailable(
-            QStringLiteral("ATP: %1; WTA: %2").arg(atp_why, wta_why).toStdString());
+        throw espn::ScoreboardUnavailable(atp_why, wta_why);
     std::vector<json> tours;
     tours.push_back(atp ? std::move(*atp) : json::array());
     tours.push_back(wta ? std::move(*wta) : json::array());

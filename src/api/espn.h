@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/base.h"
+#include "api/failure.h"
 #include "api/http.h"
 
 #include <QByteArray>
@@ -23,8 +24,9 @@
 namespace espn {
 
 // A field of the answer that has a type the reader cannot use. Inside one
-// competition it drops that competition; anywhere else it ends the fetch.
-class FieldError final : public std::runtime_error
+// competition it drops that competition; anywhere else it ends the fetch,
+// told to the user as an answer that cannot be read.
+class FieldError final : public FetchError
 {
 public:
     explicit FieldError(const std::string &field);
@@ -41,11 +43,12 @@ nlohmann::json parse_scoreboard_events(const QByteArray &body);
 std::optional<nlohmann::json> read_scoreboard_events(const QByteArray &body);
 
 // Thrown by get_matches when neither tour gave a readable answer: a network
-// outage is reported as a failure, never as a day without matches.
-class ScoreboardUnavailable final : public std::runtime_error
+// outage is reported as a failure, never as a day without matches. The
+// reasons are failure_text's.
+class ScoreboardUnavailable final : public FetchError
 {
 public:
-    explicit ScoreboardUnavailable(const std::string &reasons);
+    ScoreboardUnavailable(const QString &atp_reason, const QString &wta_reason);
 };
 
 struct ScoreboardQuery {
@@ -121,7 +124,7 @@ public:
 private:
     // The tour's events for a date (yyyyMMdd); nothing on a failed transfer,
     // a non-2xx answer or a body that is not a JSON object, with the reason
-    // in *why.
+    // for the user in *why and the detail written to standard error.
     std::optional<nlohmann::json> _fetch_events(const QString &tour, const QString &date, QString *why);
 
     HttpClient m_http;

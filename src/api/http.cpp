@@ -40,7 +40,48 @@ QByteArray header_name(const QByteArray &line)
     return line.left(line.indexOf(':')).trimmed().toLower();
 }
 
+FailureKind failure_of_code(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return FailureKind::NO_CONNECTION;
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+        return FailureKind::NO_ANSWER;
+    case CURLE_PARTIAL_FILE:
+        return FailureKind::INCOMPLETE_ANSWER;
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_WEIRD_SERVER_REPLY:
+        return FailureKind::INVALID_ANSWER;
+    case CURLE_FILESIZE_EXCEEDED:
+        return FailureKind::TOO_LARGE;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return FailureKind::CERTIFICATE;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CIPHER:
+    case CURLE_USE_SSL_FAILED:
+        return FailureKind::SECURE_CHANNEL;
+    default:
+        return FailureKind::NETWORK;
+    }
+}
+
 } // namespace
+
+QString HttpResult::failure_detail() const
+{
+    const QString what = transferred() ? QStringLiteral("status %1").arg(status) : error;
+    return QStringLiteral("GET %1: %2").arg(url, what);
+}
 
 void HttpClient::global_init()
 {
@@ -131,8 +172,10 @@ QString HttpClient::build_url(const QString &url, const HttpQuery &query)
 HttpResult HttpClient::get(const QString &url, const HttpQuery &query, const HttpOptions &options)
 {
     HttpResult result;
+    result.url = url_for_report(url);
     if (aborted()) {
         result.error = QStringLiteral("aborted");
+        result.transfer_failure = FailureKind::CANCELLED;
         return result;
     }
     ensure_handles();
@@ -213,14 +256,17 @@ HttpResult HttpClient::get(const QString &url, const HttpQuery &query, const Htt
 
     if (was_aborted) {
         result.error = QStringLiteral("aborted");
+        result.transfer_failure = FailureKind::CANCELLED;
         return result;
     }
     if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
         result.error = QStringLiteral("answer larger than %1 bytes").arg(MAX_BODY_BYTES);
+        result.transfer_failure = FailureKind::TOO_LARGE;
         return result;
     }
     if (code != CURLE_OK) {
         result.error = QString::fromUtf8(error_buffer[0] ? error_buffer : curl_easy_strerror(code));
+        result.transfer_failure = failure_of_code(code);
         return result;
     }
     long status = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/failure.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -17,10 +19,17 @@ struct HttpResult {
     long status = 0;  // 0 when no answer arrived
     QByteArray body;
     QString error;    // non-empty when the transfer failed (connection, time-out, abort, size)
+    FailureKind transfer_failure = FailureKind::NETWORK; // the kind of that failure
+    QString url;      // the address asked, as url_for_report gives it
 
     bool transferred() const { return error.isEmpty(); }
     // An answer arrived and its status is 2xx.
     bool ok() const { return transferred() && status >= 200 && status < 300; }
+    // Why the result is not ok(): the transfer's failure or HTTP_STATUS.
+    FailureKind failure() const { return transferred() ? FailureKind::HTTP_STATUS : transfer_failure; }
+    // The failure in technical terms: "GET <url>: <curl's text>" or
+    // "GET <url>: status 503".
+    QString failure_detail() const;
 };
 
 // Per-request choices.

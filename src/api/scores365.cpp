@@ -309,8 +309,11 @@ LiveSnapshot fetch_live_match_states(HttpClient *client, const QDate &today)
     const HttpResult r = client->get(scores365_api_base() + QStringLiteral("/web/games/"),
                                      scores365_query(today.isValid() ? today : QDate::currentDate()),
                                      options);
-    if (!r.ok())
+    if (!r.ok()) {
+        // The scoreboard's scores stand; only standard error hears of it.
+        warn_failure(QStringLiteral("live scoring"), r.failure_detail());
         return {};
+    }
     return parse_live_games(r.body);
 }
 

@@ -1,6 +1,7 @@
 #include "core/worker.h"
 
 #include "api/endpoints.h"
+#include "api/failure.h"
 #include "api/http.h"
 #include "core/cache.h"
 
@@ -210,12 +211,21 @@ void FetchWorker::run()
         const MatchList matches = live_enrichment::with_live_scoring(m_client.get_matches(m_date), &m_live_client);
         m_live_client.close();
         emit result_ready(matches);
-    } catch (const std::exception &e) {
+    } catch (const FetchError &e) {
         m_live_client.close();
-        emit fetch_error(QString::fromUtf8(e.what()));
+        if (!e.detail().isEmpty())
+            warn_failure(QStringLiteral("fetch"), e.detail());
+        emit fetch_error(e.text());
+    } catch (const std::exception &e) {
+        // Not a failure the clients describe for the user (out of memory, a
+        // library's own exception): its text is for standard error only.
+        m_live_client.close();
+        warn_failure(QStringLiteral("fetch"), QString::fromLocal8Bit(e.what()));
+        emit fetch_error(scoreboard_unavailable_text(failure_text(FailureKind::UNEXPECTED)));
     } catch (...) {
         m_live_client.close();
-        emit fetch_error(QStringLiteral("unknown failure"));
+        warn_failure(QStringLiteral("fetch"), QStringLiteral("an exception that is not a std::exception"));
+        emit fetch_error(scoreboard_unavailable_text(failure_text(FailureKind::UNEXPECTED)));
     }
 }
 

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+Q_DECLARE_METATYPE(FailureKind)
+
 namespace {
 
 // A gzip member around the data (qCompress gives the deflate stream inside
@@ -303,15 +305,20 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<long>("status");
         QTest::addColumn<QString>("error_part");
-        QTest::newRow("reset in the middle of a body") << "reset" << false << false << 0L << "transfer closed";
-        QTest::newRow("50 MB body with its length") << "huge" << false << false << 0L << "larger than";
-        QTest::newRow("50 MB chunked body") << "huge-chunked" << false << false << 0L << "larger than";
-        QTest::newRow("redirect loop, followed") << "redirect-loop" << true << false << 0L << "redirects";
-        QTest::newRow("redirect loop, not followed") << "redirect-loop" << false << false << 302L << "";
-        QTest::newRow("gzip") << "gzip" << false << true << 200L << "";
-        QTest::newRow("broken gzip") << "broken-gzip" << false << false << 0L << "unencoding";
-        QTest::newRow("chunked") << "chunked" << false << true << 200L << "";
-        QTest::newRow("chunked, reset") << "chunked-reset" << false << false << 0L << "transfer closed";
+        QTest::addColumn<FailureKind>("kind"); // of a result that is not ok
+        using K = FailureKind;
+        QTest::newRow("reset in the middle of a body") << "reset" << false << false << 0L << "transfer closed"
+                                                       << K::INCOMPLETE_ANSWER;
+        QTest::newRow("50 MB body with its length") << "huge" << false << false << 0L << "larger than" << K::TOO_LARGE;
+        QTest::newRow("50 MB chunked body") << "huge-chunked" << false << false << 0L << "larger than" << K::TOO_LARGE;
+        QTest::newRow("redirect loop, followed") << "redirect-loop" << true << false << 0L << "redirects" << K::NETWORK;
+        QTest::newRow("redirect loop, not followed") << "redirect-loop" << false << false << 302L << ""
+                                                     << K::HTTP_STATUS;
+        QTest::newRow("gzip") << "gzip" << false << true << 200L << "" << K::NETWORK;
+        QTest::newRow("broken gzip") << "broken-gzip" << false << false << 0L << "unencoding" << K::INVALID_ANSWER;
+        QTest::newRow("chunked") << "chunked" << false << true << 200L << "" << K::NETWORK;
+        QTest::newRow("chunked, reset") << "chunked-reset" << false << false << 0L << "transfer closed"
+                                        << K::INCOMPLETE_ANSWER;
     }
     void transfer_faults()
     {
@@ -320,6 +327,7 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(long, status);
         QFETCH(QString, error_part);
+        QFETCH(FailureKind, kind);
         const double timeout_s = 5.0;
         HttpClient client({}, timeout_s);
         HttpOptions options;
@@ -335,8 +343,22 @@ private slots:
         else if (r.status == 0)
             QVERIFY(r.body.isEmpty());
         QVERIFY2(r.error.contains(error_part), qPrintable(r.error));
+        if (!ok)
+            QCOMPARE(r.failure(), kind);
         // The client is still usable afterwards.
         QVERIFY(client.get(m_server.base_url() + QStringLiteral("/ok")).ok());
+    }
+
+    // When both tours fail alike, the text fits the error line whole,
+    // whatever the failure (a status has three digits).
+    void both_tours_failing_alike_fit_the_error_line()
+    {
+        for (int k = static_cast<int>(FailureKind::NO_CONNECTION); k <= static_cast<int>(FailureKind::UNEXPECTED); ++k) {
+            const QString reason = failure_text(static_cast<FailureKind>(k), 503);
+            const QString text = scoreboard_unavailable_text(reason, reason);
+            QVERIFY2(text.size() <= ERROR_LINE_CHARS, qPrintable(text));
+            QVERIFY2(text.contains(reason), qPrintable(text));
+        }
     }
 
     // The scoreboard client over the same faults: each tour's answer stands

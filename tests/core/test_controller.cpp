@@ -380,7 +380,7 @@ private slots:
         ScriptedClient client;
         client.answer = [fails](const QDate &) -> MatchList {
             if (fails)
-                throw std::runtime_error("HTTP 418 do placar");
+                throw FetchError(QStringLiteral("HTTP 418 do placar"));
             return {make_match(4, MatchStatus::SCHEDULED)};
         };
         MatchController controller(client);

@@ -1,6 +1,9 @@
 #include "core/worker.h"
 
+#include "api/espn.h"
+
 #include "local_server.h"
+#include "message_capture.h"
 #include "temp_home.h"
 
 #include <QProcess>
@@ -10,10 +13,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <new>
 #include <stdexcept>
 
 using nlohmann::json;
 using namespace live_enrichment;
+
+// Throws what a row of a table wants thrown.
+using Thrower = std::function<void()>;
+Q_DECLARE_METATYPE(Thrower)
 
 namespace {
 
@@ -314,7 +323,7 @@ private slots:
             if (d != QDate(2026, 10, 2))
                 throw std::runtime_error("wrong date");
             if (fails)
-                throw std::runtime_error("placar ilegível");
+                throw FetchError(QStringLiteral("placar ilegível"));
             return scoreboard;
         };
         FetchWorker worker(client, QDate(2026, 10, 2));
@@ -334,6 +343,53 @@ private slots:
             QCOMPARE(results.at(0), expected);
         }
         QCOMPARE(m_live_requests - before, live_requests);
+    }
+
+    // What the user reads of a failed run is a text of ours; the rest goes
+    // to standard error.
+    void fetch_worker_texts_of_failures_data()
+    {
+        QTest::addColumn<Thrower>("fail");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("a failure of the client, with its detail")
+            << Thrower([] { throw FetchError(QStringLiteral("placar indisponível (x)"), QStringLiteral("GET x")); })
+            << QStringLiteral("placar indisponível (x)") << QStringLiteral("corvane: fetch: GET x");
+        QTest::newRow("an event field of a wrong type")
+            << Thrower([] { throw espn::FieldError("events[]"); })
+            << QStringLiteral("placar indisponível (resposta inválida)")
+            << QStringLiteral("corvane: fetch: scoreboard field events[] has a type that cannot be read");
+        QTest::newRow("a library's own exception")
+            << Thrower([] { throw std::length_error("basic_string::_M_create"); })
+            << QStringLiteral("placar indisponível (falha inesperada)")
+            << QStringLiteral("corvane: fetch: basic_string::_M_create");
+        QTest::newRow("out of memory")
+            << Thrower([] { throw std::bad_alloc(); })
+            << QStringLiteral("placar indisponível (falha inesperada)") << QStringLiteral("corvane: fetch: std::bad_alloc");
+        QTest::newRow("not a std::exception")
+            << Thrower([] { throw 42; })
+            << QStringLiteral("placar indisponível (falha inesperada)")
+            << QStringLiteral("corvane: fetch: an exception that is not a std::exception");
+    }
+    void fetch_worker_texts_of_failures()
+    {
+        QFETCH(Thrower, fail);
+        QFETCH(QString, text);
+        QFETCH(QString, detail);
+        ScriptedClient client;
+        client.answer = [&](const QDate &) -> MatchList {
+            fail();
+            return {};
+        };
+        MessageCapture capture;
+        FetchWorker worker(client, QDate(2026, 10, 2));
+        QSignalSpy errors(&worker, &FetchWorker::fetch_error);
+        QSignalSpy finished(&worker, &QThread::finished);
+        worker.start();
+        QVERIFY(finished.wait());
+        QTRY_COMPARE(errors.size(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), text);
+        QCOMPARE(capture.warnings(), QStringList{detail});
     }
 
     void fetch_tool_takes_the_same_step_data()
