@@ -35,7 +35,10 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <memory>
 
@@ -314,6 +317,8 @@ void TestPlainText::start_bus()
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write(QString::fromLatin1(BUS_CONFIG).arg(m_dir.filePath(QStringLiteral("bus"))).toUtf8());
     config.close();
+    // The bus ends with this process, even when a hang gets it killed.
+    m_bus.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_bus.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
                          QStringLiteral("--print-address=1")});
     QVERIFY(m_bus.waitForStarted(5000));
