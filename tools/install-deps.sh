@@ -10,7 +10,7 @@ packages=(
     g++-mingw-w64-x86-64
     clang-14 libclang-rt-14-dev curl
     bootstrap-icons fonts-inter
-    openssl
+    openssl dbus-daemon
 )
 # Extra packages asked for by name on the command line (e.g. the test run's).
 packages+=("$@")

@@ -73,7 +73,11 @@ bool ChipBar::rebuild(const QStringList &names)
 
 QPushButton *ChipBar::_make_chip(const QString &label, const std::optional<QString> &value)
 {
-    auto *chip = new QPushButton(label);
+    // A button reads '&' as the mark of a shortcut letter; the names come
+    // from the scoreboard, so each '&' is doubled to show as it is.
+    QString text = label;
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto *chip = new QPushButton(text);
     chip->setObjectName(m_names.chip);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setProperty("active", value == m_active);

@@ -29,11 +29,16 @@ constexpr int LIVE_SCORE_WIDTH = 174;
 constexpr int SCORE_WIDTH = 110;
 constexpr int UTC_OFFSET_S = -3 * 3600;
 
-// A label with a text, an object name and dynamic boolean properties.
+// A label with a text, an object name and dynamic boolean properties. The
+// text is shown as it is: names, rounds and courts come from the scoreboard,
+// and markup in them must not be read (an image tag would open the file it
+// names).
 QLabel *_label(QWidget *parent, const QString &text, const QString &object_name,
                std::initializer_list<std::pair<const char *, bool>> properties = {})
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setObjectName(object_name);
     for (const auto &[name, value] : properties)
         label->setProperty(name, value);

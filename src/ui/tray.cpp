@@ -2,6 +2,7 @@
 
 #include "branding.h"
 #include "core/controller.h"
+#include "ui/balloon_text.h"
 #include "ui/popup.h"
 
 #include <QApplication>
@@ -112,7 +113,9 @@ void TennisTrayIcon::update_live_count(int count)
 
 void TennisTrayIcon::show_toast(const QString &title, const QString &message)
 {
-    showMessage(title, message, QSystemTrayIcon::Information, 5000);
+    // The message holds players' names; it must show as it is.
+    showMessage(title, balloon_text::body(message, balloon_text::body_is_markup()), QSystemTrayIcon::Information,
+                5000);
 }
 
 void TennisTrayIcon::toggle_popup()
