@@ -68,6 +68,19 @@ QImage tray_image(int live_count)
     return image;
 }
 
+QImage app_icon_image(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double scale = static_cast<double>(side) / CANVAS;
+    painter.scale(scale, scale);
+    paint_ball(painter);
+    painter.end();
+    return image;
+}
+
 QIcon app_icon()
 {
     return tray_icon(0);

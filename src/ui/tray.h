@@ -14,6 +14,9 @@
 QImage tray_image(int live_count);
 // The ball without badge: the application's window icon.
 QIcon app_icon();
+// The same ball drawn on a transparent side x side canvas (the picture of the
+// installed application icon and of desktop notifications).
+QImage app_icon_image(int side);
 // The tray icon for a live count: app_icon()'s picture when the count is 0.
 QIcon tray_icon(int live_count);
 
