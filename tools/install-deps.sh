@@ -9,7 +9,7 @@ packages=(
     libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libbenchmark-dev
     g++-mingw-w64-x86-64
     clang-14 libclang-rt-14-dev curl
-    bootstrap-icons fonts-inter desktop-file-utils
+    bootstrap-icons fonts-inter desktop-file-utils dbus
 )
 # Extra packages asked for by name on the command line (e.g. the test run's).
 packages+=("$@")
