@@ -9,8 +9,8 @@ packages=(
     libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libbenchmark-dev
     g++-mingw-w64-x86-64
     clang-14 libclang-rt-14-dev curl
-    bootstrap-icons fonts-inter
-    openssl dbus-daemon
+    bootstrap-icons fonts-inter desktop-file-utils
+    openssl dbus dbus-daemon
 )
 # Extra packages asked for by name on the command line (e.g. the test run's).
 packages+=("$@")

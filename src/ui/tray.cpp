@@ -2,7 +2,7 @@
 
 #include "branding.h"
 #include "core/controller.h"
-#include "ui/balloon_text.h"
+#include "ui/desktop_notifications.h"
 #include "ui/popup.h"
 
 #include <QApplication>
@@ -25,6 +25,10 @@ const QRectF BADGE(18, 0, 14, 14);
 constexpr int SEAM_SPAN = 1920;
 constexpr int UPPER_SEAM_START = 480;
 constexpr int LOWER_SEAM_START = 3360;
+constexpr int TOAST_MS = 5000;
+// The name of the installed menu entry and of the application icon.
+const QString DESKTOP_ID = QStringLiteral("corvane");
+constexpr int NOTICE_ICON_SIDE = 64;
 
 void paint_ball(QPainter &painter)
 {
@@ -69,6 +73,19 @@ QImage tray_image(int live_count)
     return image;
 }
 
+QImage app_icon_image(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double scale = static_cast<double>(side) / CANVAS;
+    painter.scale(scale, scale);
+    paint_ball(painter);
+    painter.end();
+    return image;
+}
+
 QIcon app_icon()
 {
     return tray_icon(0);
@@ -84,6 +101,10 @@ TennisTrayIcon::TennisTrayIcon(PopupWindow &popup, QObject *parent)
     , m_popup(popup)
     , m_menu(std::make_unique<QMenu>())
     , m_tray_available(&QSystemTrayIcon::isSystemTrayAvailable)
+    , m_desktop(make_desktop_notifications())
+    , m_balloon([this](const QString &title, const QString &message) {
+        showMessage(title, message, QSystemTrayIcon::Information, TOAST_MS);
+    })
 {
     setIcon(tray_icon(0));
     setToolTip(QString::fromLatin1(APP_NAME));
@@ -113,9 +134,18 @@ void TennisTrayIcon::update_live_count(int count)
 
 void TennisTrayIcon::show_toast(const QString &title, const QString &message)
 {
-    // The message holds players' names; it must show as it is.
-    showMessage(title, balloon_text::body(message, balloon_text::body_is_markup()), QSystemTrayIcon::Information,
-                5000);
+    const auto balloon = [this, title, message] { m_balloon(title, message); };
+    if (!m_desktop) {
+        balloon();
+        return;
+    }
+    m_desktop->show({QString::fromLatin1(APP_NAME), DESKTOP_ID, app_icon_image(NOTICE_ICON_SIDE), title, message, TOAST_MS},
+                    balloon);
+}
+
+void TennisTrayIcon::set_desktop_notifications(std::unique_ptr<DesktopNotifications> notifications)
+{
+    m_desktop = std::move(notifications);
 }
 
 void TennisTrayIcon::toggle_popup()

@@ -14,9 +14,13 @@
 QImage tray_image(int live_count);
 // The ball without badge: the application's window icon.
 QIcon app_icon();
+// The same ball drawn on a transparent side x side canvas (the picture of the
+// installed application icon and of desktop notifications).
+QImage app_icon_image(int side);
 // The tray icon for a live count: app_icon()'s picture when the count is 0.
 QIcon tray_icon(int live_count);
 
+class DesktopNotifications;
 class PopupWindow;
 class QMenu;
 
@@ -41,6 +45,9 @@ public:
     ~TennisTrayIcon() override;
 
     void update_live_count(int count);
+    // A notification through the desktop's notification service where it
+    // runs (the app's name and icon, shown for about 5 s), else a balloon of
+    // this icon.
     void show_toast(const QString &title, const QString &message);
     // Opens the popup when it is hidden, hides it when it is visible.
     void toggle_popup();
@@ -54,6 +61,11 @@ public:
     void set_tray_check(std::function<bool()> available) { m_tray_available = std::move(available); }
     void set_retry(int interval_ms, int attempts);
     void set_toggle_grace_ms(int ms) { m_grace_ms = ms; }
+    void set_desktop_notifications(std::unique_ptr<DesktopNotifications> notifications);
+    void set_balloon(std::function<void(const QString &title, const QString &message)> balloon)
+    {
+        m_balloon = std::move(balloon);
+    }
     QMenu *menu() const { return m_menu.get(); }
 
 private:
@@ -67,4 +79,6 @@ private:
     int m_retry_attempts = RETRY_ATTEMPTS;
     int m_grace_ms = TOGGLE_GRACE_MS;
     std::function<bool()> m_tray_available;
+    std::unique_ptr<DesktopNotifications> m_desktop;
+    std::function<void(const QString &, const QString &)> m_balloon;
 };

@@ -10,7 +10,7 @@
 #include "core/notifier.h"
 #include "core/watchlist.h"
 #include "temp_home.h"
-#include "ui/balloon_text.h"
+#include "ui/desktop_notifications.h"
 #include "ui/court_bar.h"
 #include "ui/live_ticker.h"
 #include "ui/match_card.h"
@@ -23,11 +23,11 @@
 #include <QDir>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -156,23 +156,18 @@ const char BUS_CONFIG[] =
     "  </policy>\n"
     "</busconfig>\n";
 
-// What the desktop offers this process's balloons.
+// The kind of notification server on the desktop.
 enum class Desktop {
-    MarkupServer, // a notifier host and a server that reads body markup
-    PlainServer,  // a notifier host and a server that shows the body as it is
-    SilentServer, // a notifier host and no server
-    NoHost,       // a notifier watcher without host: Qt draws its own balloons
-    OwnBalloons,  // no notifier watcher at all, a server that reads markup
+    MarkupServer, // a notification server that reads body markup
+    PlainServer,  // a notification server that shows the body as it is
 };
 
-// The notifier watcher's and the notification server's answers to the
-// questions that matter here.
+// The notification server's answers, and the bodies it was sent.
 class DesktopObject final : public QDBusVirtualObject
 {
 public:
-    DesktopObject(bool host, QStringList capabilities)
-        : m_host(host)
-        , m_capabilities(std::move(capabilities))
+    explicit DesktopObject(QStringList capabilities)
+        : m_capabilities(std::move(capabilities))
     {
     }
 
@@ -180,19 +175,30 @@ public:
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
-        if (message.member() == QLatin1String("GetCapabilities"))
+        if (message.member() == QLatin1String("GetCapabilities")) {
             connection.send(message.createReply(QVariant(m_capabilities)));
-        else if (message.member() == QLatin1String("Get")
-                 && message.arguments().value(1) == QStringLiteral("IsStatusNotifierHostRegistered"))
-            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(m_host))));
-        else
+        } else if (message.member() == QLatin1String("Notify")) {
+            {
+                const QMutexLocker lock(&m_mutex);
+                m_bodies << message.arguments().value(4).toString();
+            }
+            connection.send(message.createReply(QVariant::fromValue(1u)));
+        } else {
             return false;
+        }
         return true;
     }
 
+    QStringList bodies() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_bodies;
+    }
+
 private:
-    bool m_host = false;
     QStringList m_capabilities;
+    mutable QMutex m_mutex;
+    QStringList m_bodies;
 };
 
 // The desktop's side of the bus, answering on a thread of its own while
@@ -204,21 +210,14 @@ public:
         : m_name(QStringLiteral("fake-desktop-%1").arg(++s_count))
         , m_connection(QDBusConnection::connectToBus(address, m_name))
     {
-        const bool host = desktop != Desktop::NoHost && desktop != Desktop::OwnBalloons;
         const QStringList capabilities = desktop == Desktop::PlainServer
             ? QStringList{QStringLiteral("body")}
             : QStringList{QStringLiteral("body"), QStringLiteral("body-markup"), QStringLiteral("body-images")};
-        m_object = std::make_unique<DesktopObject>(host, capabilities);
+        m_object = std::make_unique<DesktopObject>(capabilities);
         m_object->moveToThread(&m_thread);
         m_thread.start();
-        if (desktop != Desktop::OwnBalloons) {
-            m_connection.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), m_object.get());
-            m_connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
-        }
-        if (desktop != Desktop::SilentServer) {
-            m_connection.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), m_object.get());
-            m_connection.registerService(QStringLiteral("org.freedesktop.Notifications"));
-        }
+        m_connection.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), m_object.get());
+        m_connection.registerService(QStringLiteral("org.freedesktop.Notifications"));
     }
 
     ~FakeDesktop()
@@ -231,6 +230,7 @@ public:
     Q_DISABLE_COPY_MOVE(FakeDesktop)
 
     bool connected() const { return m_connection.isConnected(); }
+    QStringList bodies() const { return m_object->bodies(); }
 
 private:
     static inline int s_count = 0;
@@ -478,9 +478,6 @@ void TestPlainText::tray_balloon_data()
     const std::pair<const char *, Desktop> desktops[] = {
         {"markup server", Desktop::MarkupServer},
         {"plain server", Desktop::PlainServer},
-        {"silent server", Desktop::SilentServer},
-        {"no notifier host", Desktop::NoHost},
-        {"own balloons", Desktop::OwnBalloons},
     };
     for (const auto &[row, text] : hostile_list()) {
         for (const auto &[kind, desktop] : desktops)
@@ -496,12 +493,18 @@ void TestPlainText::tray_balloon()
         QSKIP("dbus-daemon is not installed");
     const FakeDesktop fake(m_bus_address, desktop);
     QVERIFY(fake.connected());
-    QVERIFY(QDBusConnection::sessionBus().isConnected());
 
-    const bool markup = balloon_text::body_is_markup();
-    QCOMPARE(markup, desktop == Desktop::MarkupServer || desktop == Desktop::SilentServer);
-    const QString body = balloon_text::body(text, markup);
-    if (markup) {
+    const auto notifications = make_desktop_notifications(m_bus_address, 5000);
+    bool unavailable = false;
+    DesktopNotice notice;
+    notice.app_name = QStringLiteral("Corvane");
+    notice.title = QStringLiteral("Corvane");
+    notice.message = text;
+    notifications->show(notice, [&unavailable] { unavailable = true; });
+    QTRY_COMPARE_WITH_TIMEOUT(fake.bodies().size(), 1, 5000);
+    QVERIFY(!unavailable);
+    const QString body = fake.bodies().constFirst();
+    if (desktop == Desktop::MarkupServer) {
         // No tag of the text reaches the server, which shows the text.
         QVERIFY2(!body.contains(QLatin1Char('<')), qPrintable(body));
         QCOMPARE(read_as_markup(body), text);

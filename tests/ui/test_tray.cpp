@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTest>
 
 namespace {
@@ -54,6 +56,8 @@ private slots:
     void badge_only_for_live_matches();
     void badge_digit_is_capped_at_nine();
     void app_icon_is_the_plain_ball();
+    void desktop_icon_is_the_painted_ball_data();
+    void desktop_icon_is_the_painted_ball();
 };
 
 void TestTray::ball_is_drawn()
@@ -124,6 +128,46 @@ void TestTray::app_icon_is_the_plain_ball()
     QCOMPARE(argb(icon.pixmap(32, 32).toImage()), argb(tray_image(0)));
     QCOMPARE(argb(tray_icon(0).pixmap(32, 32).toImage()), argb(tray_image(0)));
     QCOMPARE(argb(tray_icon(4).pixmap(32, 32).toImage()), argb(tray_image(4)));
+}
+
+void TestTray::desktop_icon_is_the_painted_ball_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::newRow("tray size") << 32;
+    QTest::newRow("menu size") << 256;
+}
+
+// The scalable icon that the desktop's menus show is a file of its own; it
+// must stay the picture that the program paints.
+void TestTray::desktop_icon_is_the_painted_ball()
+{
+    QFETCH(int, side);
+    const QImage painted = argb(app_icon_image(side));
+    QCOMPARE(painted.size(), QSize(side, side));
+    if (side == 32)
+        QCOMPARE(painted, argb(tray_image(0)));
+
+    QSvgRenderer svg(QStringLiteral(CORVANE_DESKTOP_DIR "/corvane.svg"));
+    QVERIFY(svg.isValid());
+    QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::Antialiasing);
+    svg.render(&painter);
+    painter.end();
+    drawn = argb(drawn);
+
+    // Edges may be smoothed a little differently; colours and shapes not.
+    int differing = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const QColor a = painted.pixelColor(x, y);
+            const QColor b = drawn.pixelColor(x, y);
+            if (std::abs(a.alpha() - b.alpha()) > 64 || (a.alpha() == 255 && b.alpha() == 255 && !close_to(a, b, 4)))
+                ++differing;
+        }
+    }
+    QVERIFY2(differing <= side * side / 100, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(side * side)));
 }
 
 QTEST_MAIN(TestTray)

@@ -1,6 +1,7 @@
 #include "ui/tray.h"
 
 #include "core/controller.h"
+#include "empty_client.h"
 #include "temp_home.h"
 #include "ui/popup.h"
 
@@ -13,14 +14,6 @@
 #include <memory>
 
 namespace {
-
-class EmptyClient final : public TennisAPIClient
-{
-public:
-    MatchList get_matches(const QDate &) override { return {}; }
-    QList<Tournament> get_tournaments(const QDate &) override { return {}; }
-    bool health_check() override { return true; }
-};
 
 QImage picture(const QIcon &icon)
 {
