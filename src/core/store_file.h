@@ -17,11 +17,18 @@ enum class LineBreak { Lf, CrLf };
 // CR LF on Windows, LF elsewhere.
 LineBreak platform_line_break();
 
+// The biggest store file read (the biggest real one, the known players, is
+// well under 1 MiB) and the deepest nesting accepted (real stores nest two
+// levels).
+constexpr qint64 MAX_STORE_BYTES = 16 * 1024 * 1024;
+constexpr int MAX_STORE_DEPTH = 200;
+
 enum class StoreReadStatus {
     Ok,
     Missing,    // no such file
-    Unreadable, // exists but cannot be opened or read (a folder, no permission)
-    Invalid,    // not strict UTF-8, a byte-order mark, or not valid JSON
+    Unreadable, // exists but is no regular file or cannot be read (a folder, a pipe, no permission)
+    Invalid,    // larger than MAX_STORE_BYTES, not strict UTF-8, a byte-order mark,
+                // not valid JSON, or nested deeper than MAX_STORE_DEPTH
 };
 
 struct StoreRead {

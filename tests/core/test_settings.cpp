@@ -76,6 +76,12 @@ private slots:
         QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"notify_system\": true}") << true << false << dark
                                          << off << false;
         QTest::newRow("not JSON") << QByteArray("notify_system=true") << true << false << dark << off << false;
+        QByteArray oversized = R"({"theme": "light"})";
+        oversized.append(qsizetype(MAX_STORE_BYTES) + 1 - oversized.size(), ' ');
+        QTest::newRow("larger than the size bound") << oversized << true << false << dark << off << false;
+        QTest::newRow("nested past the limit")
+            << R"({"theme": "light", "x": )" + QByteArray(MAX_STORE_DEPTH, '[') + QByteArray(MAX_STORE_DEPTH, ']') + "}"
+            << true << false << dark << off << false;
     }
 
     void load()
