@@ -53,15 +53,13 @@ private:
             m_root = std::move(value);
             return m_root;
         }
-        Json &parent = *m_open.back();
+        Json &parent = *m_open.back().value;
         if (parent.is_array()) {
             auto &elements = parent.get_ref<Json::array_t &>();
             elements.push_back(std::move(value));
             return elements.back();
         }
-        Json &member = parent[m_key];
-        member = std::move(value);
-        return member;
+        return m_open.back().index.set(parent.get_ref<Json::object_t &>(), std::move(m_key), std::move(value));
     }
 
     bool put(Json &&value)
@@ -76,7 +74,7 @@ private:
             return false;
         // The pointer stays valid: nothing is added to the parent while
         // this container is open.
-        m_open.push_back(&place(std::move(container)));
+        m_open.push_back({&place(std::move(container)), {}});
         return true;
     }
 
@@ -86,12 +84,59 @@ private:
         return true;
     }
 
+    // A container being filled, with the keys of its members when it is an
+    // object.
+    struct Open {
+        Json *value;
+        MemberIndex index;
+    };
+
     Json m_root;
-    std::vector<Json *> m_open;
+    std::vector<Open> m_open;
     std::string m_key;
 };
 
 } // namespace
+
+namespace {
+
+// Objects this small are searched member by member: cheaper than a hash.
+constexpr std::size_t SMALL_OBJECT = 8;
+
+} // namespace
+
+std::size_t MemberIndex::find(const Members &members, const std::string &key) const
+{
+    if (members.size() <= SMALL_OBJECT && m_positions.empty()) {
+        const auto it = std::find_if(members.cbegin(), members.cend(), [&key](const auto &m) { return m.first == key; });
+        return std::size_t(it - members.cbegin());
+    }
+    catch_up(members);
+    const auto it = m_positions.find(key);
+    return it == m_positions.end() ? members.size() : it->second;
+}
+
+Json &MemberIndex::set(Members &members, std::string key, Json value)
+{
+    const std::size_t at = find(members, key);
+    if (at < members.size()) {
+        Json &member = members.begin()[std::ptrdiff_t(at)].second;
+        member = std::move(value);
+        return member;
+    }
+    // The vector under the ordered map: its own insertion would look for
+    // the key once more, member by member.
+    members.emplace_back(std::move(key), std::move(value));
+    return members.back().second;
+}
+
+void MemberIndex::catch_up(const Members &members) const
+{
+    // Keys in an object are distinct, so every member not counted yet is
+    // one appended since the last look-up.
+    for (std::size_t i = m_positions.size(); i < members.size(); ++i)
+        m_positions.emplace(members.cbegin()[std::ptrdiff_t(i)].first, i);
+}
 
 LineBreak platform_line_break()
 {

@@ -214,9 +214,21 @@ private slots:
             QVERIFY(read.value.is_null());
     }
 
+    void repeated_keys_read_as_the_json_library_reads_them_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("small objects")
+            << QByteArray(R"({"a": 1, "b": {"x": [1, {"y": 2, "y": 3}]}, "a": [true], "c": null, "b": "z"})");
+        // Large enough for the key index, with every tenth key repeated.
+        QByteArray large = "{";
+        for (int i = 0; i < 3000; ++i)
+            large += "\"k" + QByteArray::number(i % 10 == 9 ? i / 2 : i) + "\": " + QByteArray::number(i) + ",";
+        QTest::newRow("large object") << large + "\"k0\": {\"k0\": 1}}";
+    }
+
     void repeated_keys_read_as_the_json_library_reads_them()
     {
-        const QByteArray text = R"({"a": 1, "b": {"x": [1, {"y": 2, "y": 3}]}, "a": [true], "c": null, "b": "z"})";
+        QFETCH(QByteArray, text);
         const StoreRead read = parse_store_bytes(text);
         QVERIFY(read.ok());
         QCOMPARE(serialize_store(read.value, LineBreak::Lf),
