@@ -13,6 +13,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Objects this small are searched member by member: cheaper than a hash.
+constexpr std::size_t SMALL_OBJECT = 8;
+
 // Builds the value of a store file from the parser's events. The first
 // container nested deeper than MAX_STORE_DEPTH stops the parse on the spot,
 // so a file of nothing but brackets costs no more than its first few
@@ -95,13 +98,6 @@ private:
     std::vector<Open> m_open;
     std::string m_key;
 };
-
-} // namespace
-
-namespace {
-
-// Objects this small are searched member by member: cheaper than a hash.
-constexpr std::size_t SMALL_OBJECT = 8;
 
 } // namespace
 
@@ -240,11 +236,12 @@ StoreRead read_json_file(const QString &path)
     }
     // Too big to be ours: refused before a byte of it is read. The read is
     // bounded too, for a file that grows meanwhile.
-    if (file.size() > MAX_STORE_BYTES) {
+    const qint64 size = file.size();
+    if (size > MAX_STORE_BYTES) {
         result.status = StoreReadStatus::Invalid;
         return result;
     }
-    const QByteArray bytes = file.read(MAX_STORE_BYTES + 1);
+    const QByteArray bytes = file.read(size + 1);
     if (file.error() != QFileDevice::NoError) {
         result.status = StoreReadStatus::Unreadable;
         return result;
