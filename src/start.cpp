@@ -8,6 +8,8 @@
 #include "core/notification_history.h"
 #include "core/notifier.h"
 #include "core/settings.h"
+#include "core/single_instance.h"
+#include "core/store_file.h"
 #include "core/watchlist.h"
 #include "core/win_identity.h"
 #include "ui/styles.h"
@@ -15,6 +17,7 @@
 #include "ui/tray.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -80,6 +83,19 @@ MatchController::Timing refresh_timing()
     return timing;
 }
 
+// A start that found another instance running on the same profile: that
+// one shows its window, this one ends with 0. One line on stderr says which
+// happened, for a start from a terminal.
+int hand_over_to_running_instance(const SingleInstance &instance)
+{
+    constexpr int ANSWER_TIMEOUT_MS = 800;
+    const bool shown = instance.ask_to_show(ANSWER_TIMEOUT_MS);
+    std::fputs(shown ? "corvane: already running; its window was shown\n"
+                     : "corvane: already running; it did not answer\n",
+               stderr);
+    return 0;
+}
+
 } // namespace
 
 namespace start {
@@ -96,6 +112,11 @@ int main(int argc, char *argv[], StartObserver *observer)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromLatin1(APP_NAME));
+    // One instance per user: two would announce every event twice and
+    // overwrite each other's files.
+    SingleInstance instance(store_folder());
+    if (instance.claim() == SingleInstance::Claim::AlreadyRunning)
+        return hand_over_to_running_instance(instance);
     quit_on_termination_signals(app);
     if (observer)
         observer->application_created(app);
@@ -126,6 +147,14 @@ int main(int argc, char *argv[], StartObserver *observer)
     PopupWindow popup(controller, &watchlist, &known_players, &history, &settings, theme);
     // 14.
     TennisTrayIcon tray(popup);
+
+    // A later start asked for the window: shown as the tray's "Abrir" shows
+    // it, with one line on stderr that tells how it now stands.
+    QObject::connect(&instance, &SingleInstance::show_requested, &tray, [&tray, &popup] {
+        tray.open_popup();
+        std::fprintf(stderr, "corvane: window shown for another start (%s)\n",
+                     !popup.isVisible() ? "hidden" : popup.is_collapsed() ? "collapsed" : "expanded");
+    });
 
     // 15.
     NotificationEngine engine(watchlist, settings);

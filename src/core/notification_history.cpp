@@ -67,7 +67,8 @@ NotificationHistory::NotificationHistory(Clock clock)
     : m_clock(std::move(clock))
 {
     load();
-    drop_expired();
+    if (keep_what_a_push_would())
+        save();
 }
 
 void NotificationHistory::load()
@@ -87,17 +88,22 @@ void NotificationHistory::load()
     m_entries = std::move(entries);
 }
 
-void NotificationHistory::drop_expired()
+bool NotificationHistory::keep_what_a_push_would()
 {
     const QDateTime cutoff = m_clock().addDays(-MAX_AGE_DAYS);
-    // A timestamp that is not a local date-time of ours cannot be shown to
-    // be recent, so it expires as well.
-    const qsizetype removed = m_entries.removeIf([&cutoff](const HistoryEntry &entry) {
+    QList<HistoryEntry> kept;
+    for (HistoryEntry &entry : m_entries) {
+        if (kept.size() == MAX_ENTRIES)
+            break;
+        // A timestamp that is not a local date-time of ours cannot be shown
+        // to be recent, so it expires as well.
         const QDateTime stamp = QDateTime::fromString(entry.timestamp, TIMESTAMP_FORMAT);
-        return !stamp.isValid() || stamp <= cutoff;
-    });
-    if (removed > 0)
-        save();
+        if (stamp.isValid() && stamp > cutoff)
+            kept.append(std::move(entry));
+    }
+    const bool dropped = kept.size() != m_entries.size();
+    m_entries = std::move(kept);
+    return dropped;
 }
 
 void NotificationHistory::push(const NotificationEvent &event)

@@ -40,7 +40,10 @@ public:
 
 private:
     void load();
-    void drop_expired();
+    // After loading: keeps, in file order, the entries stamped later than
+    // seven days ago, and of those the first ten, as a push would; true when
+    // that dropped any.
+    bool keep_what_a_push_would();
     void save() const;
 
     Clock m_clock;

@@ -238,8 +238,9 @@ void NotifiedStartCache::_load()
 void NotifiedStartCache::_save() const
 {
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    MemberIndex index;
     for (const QString &id : m_order)
-        doc[to_utf8(id)] = to_utf8(m_stamps.value(id));
+        index.set(doc.get_ref<nlohmann::ordered_json::object_t &>(), to_utf8(id), to_utf8(m_stamps.value(id)));
     // A failed write leaves the memory as it is; the next change tries again.
     write_store(STORE_NAME, doc);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,16 +42,34 @@ const std::array<Default, 12> &defaults()
 SettingsStore::SettingsStore()
     : m_values(Json::object())
 {
-    for (const Default &d : defaults())
-        m_values[d.key] = d.value;
-
+    Json::object_t &values = m_values.get_ref<Json::object_t &>();
     StoreRead stored = read_store(FILE_NAME);
-    if (!stored.ok() || !stored.value.is_object())
+    if (!stored.ok() || !stored.value.is_object()) {
+        for (const Default &d : defaults())
+            m_index.set(values, d.key, d.value);
         return;
-    // Stored members replace the defaults in place; unknown keys follow in
-    // the file's order and are written back as they came.
-    for (auto it = stored.value.begin(); it != stored.value.end(); ++it)
-        m_values[it.key()] = std::move(it.value());
+    }
+    // The defaults' keys first, in table order, each with its stored value
+    // when the file has one; the other stored keys follow in the file's
+    // order and are written back as they came.
+    Json::object_t &members = stored.value.get_ref<Json::object_t &>();
+    const MemberIndex stored_index;
+    std::vector<bool> taken(members.size(), false);
+    for (const Default &d : defaults()) {
+        const std::size_t at = stored_index.find(members, d.key);
+        if (at < members.size()) {
+            m_index.set(values, d.key, std::move(members.begin()[std::ptrdiff_t(at)].second));
+            taken[at] = true;
+        } else {
+            m_index.set(values, d.key, d.value);
+        }
+    }
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (!taken[i]) {
+            auto &member = members.begin()[std::ptrdiff_t(i)];
+            m_index.set(values, member.first, std::move(member.second));
+        }
+    }
 }
 
 bool SettingsStore::notify_in_app() const
@@ -80,7 +99,7 @@ bool SettingsStore::notify_event(const QString &event_type) const
 
 void SettingsStore::set(const QString &key, const nlohmann::ordered_json &value)
 {
-    m_values[to_utf8(key)] = value;
+    m_index.set(m_values.get_ref<Json::object_t &>(), to_utf8(key), value);
     // A failed write keeps the new value for the rest of the run; the next
     // set tries the whole file again.
     write_store(FILE_NAME, m_values);
@@ -88,18 +107,25 @@ void SettingsStore::set(const QString &key, const nlohmann::ordered_json &value)
 
 nlohmann::ordered_json SettingsStore::value(const QString &key) const
 {
-    const auto it = m_values.find(to_utf8(key));
-    return it == m_values.end() ? Json() : *it;
+    const Json *found = find(key);
+    return found ? *found : Json();
 }
 
 bool SettingsStore::bool_or(const QString &key, bool fallback) const
 {
-    const auto it = m_values.find(to_utf8(key));
-    return it == m_values.end() ? fallback : json_truth(*it);
+    const Json *found = find(key);
+    return found ? json_truth(*found) : fallback;
 }
 
 QString SettingsStore::text_or(const QString &key, const QString &fallback) const
 {
-    const auto it = m_values.find(to_utf8(key));
-    return it == m_values.end() ? fallback : json_text(*it);
+    const Json *found = find(key);
+    return found ? json_text(*found) : fallback;
+}
+
+const nlohmann::ordered_json *SettingsStore::find(const QString &key) const
+{
+    const Json::object_t &values = m_values.get_ref<const Json::object_t &>();
+    const std::size_t at = m_index.find(values, to_utf8(key));
+    return at < values.size() ? &values.begin()[std::ptrdiff_t(at)].second : nullptr;
 }

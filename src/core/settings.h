@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store_file.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +29,10 @@ public:
 private:
     bool bool_or(const QString &key, bool fallback) const;
     QString text_or(const QString &key, const QString &fallback) const;
+    // The stored value of the key, or nullptr.
+    const nlohmann::ordered_json *find(const QString &key) const;
 
+    // Every key in file order, and where each one stands.
     nlohmann::ordered_json m_values;
+    MemberIndex m_index;
 };

@@ -11,13 +11,128 @@
 
 namespace {
 
-// Deeper nesting than this is no store of ours; refusing it keeps a crafted
-// file from exhausting the stack when the value is written back.
-constexpr int MAX_DEPTH = 200;
-
 using Json = nlohmann::ordered_json;
 
+// Objects this small are searched member by member: cheaper than a hash.
+constexpr std::size_t SMALL_OBJECT = 8;
+
+// Builds the value of a store file from the parser's events. The first
+// container nested deeper than MAX_STORE_DEPTH stops the parse on the spot,
+// so a file of nothing but brackets costs no more than its first few
+// hundred bytes.
+class StoreValueBuilder final
+{
+public:
+    Json take() { return std::move(m_root); }
+
+    bool null() { return put(Json()); }
+    bool boolean(bool value) { return put(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return put(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return put(Json(value)); }
+    bool number_float(Json::number_float_t value, const std::string &) { return put(Json(value)); }
+    bool string(std::string &value) { return put(Json(std::move(value))); }
+    // JSON text holds no binary values.
+    bool binary(Json::binary_t &) { return false; }
+
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool key(std::string &key)
+    {
+        m_key = std::move(key);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_array() { return close(); }
+
+    bool parse_error(std::size_t, const std::string &, const Json::exception &) { return false; }
+
+private:
+    // Puts a value where the parser stands: the whole document, the next
+    // element of an array, or the member named by the last key (a repeated
+    // key keeps its first place and takes the later value).
+    Json &place(Json &&value)
+    {
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            return m_root;
+        }
+        Json &parent = *m_open.back().value;
+        if (parent.is_array()) {
+            auto &elements = parent.get_ref<Json::array_t &>();
+            elements.push_back(std::move(value));
+            return elements.back();
+        }
+        return m_open.back().index.set(parent.get_ref<Json::object_t &>(), std::move(m_key), std::move(value));
+    }
+
+    bool put(Json &&value)
+    {
+        place(std::move(value));
+        return true;
+    }
+
+    bool open(Json &&container)
+    {
+        if (m_open.size() >= std::size_t(MAX_STORE_DEPTH))
+            return false;
+        // The pointer stays valid: nothing is added to the parent while
+        // this container is open.
+        m_open.push_back({&place(std::move(container)), {}});
+        return true;
+    }
+
+    bool close()
+    {
+        m_open.pop_back();
+        return true;
+    }
+
+    // A container being filled, with the keys of its members when it is an
+    // object.
+    struct Open {
+        Json *value;
+        MemberIndex index;
+    };
+
+    Json m_root;
+    std::vector<Open> m_open;
+    std::string m_key;
+};
+
 } // namespace
+
+std::size_t MemberIndex::find(const Members &members, const std::string &key) const
+{
+    if (members.size() <= SMALL_OBJECT && m_positions.empty()) {
+        const auto it = std::find_if(members.cbegin(), members.cend(), [&key](const auto &m) { return m.first == key; });
+        return std::size_t(it - members.cbegin());
+    }
+    catch_up(members);
+    const auto it = m_positions.find(key);
+    return it == m_positions.end() ? members.size() : it->second;
+}
+
+Json &MemberIndex::set(Members &members, std::string key, Json value)
+{
+    const std::size_t at = find(members, key);
+    if (at < members.size()) {
+        Json &member = members.begin()[std::ptrdiff_t(at)].second;
+        member = std::move(value);
+        return member;
+    }
+    // The vector under the ordered map: its own insertion would look for
+    // the key once more, member by member.
+    members.emplace_back(std::move(key), std::move(value));
+    return members.back().second;
+}
+
+void MemberIndex::catch_up(const Members &members) const
+{
+    // Keys in an object are distinct, so every member not counted yet is
+    // one appended since the last look-up.
+    for (std::size_t i = m_positions.size(); i < members.size(); ++i)
+        m_positions.emplace(members.cbegin()[std::ptrdiff_t(i)].first, i);
+}
 
 LineBreak platform_line_break()
 {
@@ -90,17 +205,16 @@ StoreRead parse_store_bytes(const QByteArray &bytes)
     // never carry one, so a file that starts with it is not ours.
     if (bytes.startsWith("\xEF\xBB\xBF") || !is_valid_utf8(bytes))
         return result;
-    bool too_deep = false;
-    const Json::parser_callback_t guard = [&too_deep](int depth, Json::parse_event_t, Json &) {
-        if (depth > MAX_DEPTH)
-            too_deep = true;
-        return true;
-    };
-    Json value = Json::parse(bytes.cbegin(), bytes.cend(), guard, false);
-    if (value.is_discarded() || too_deep)
+    StoreValueBuilder builder;
+    try {
+        if (!Json::sax_parse(bytes.cbegin(), bytes.cend(), &builder))
+            return result;
+    } catch (const std::exception &) {
+        // Out of memory while building the value: no store we could use.
         return result;
+    }
     result.status = StoreReadStatus::Ok;
-    result.value = std::move(value);
+    result.value = builder.take();
     return result;
 }
 
@@ -112,14 +226,28 @@ StoreRead read_json_file(const QString &path)
         result.status = StoreReadStatus::Missing;
         return result;
     }
+    // Only a regular file has a size to trust: a folder, a pipe or a device
+    // (a link to /dev/zero) is no store, and opening a pipe would wait for a
+    // writer that never comes.
     QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         result.status = StoreReadStatus::Unreadable;
         return result;
     }
-    const QByteArray bytes = file.readAll();
+    // Too big to be ours: refused before a byte of it is read. The read is
+    // bounded too, for a file that grows meanwhile.
+    const qint64 size = file.size();
+    if (size > MAX_STORE_BYTES) {
+        result.status = StoreReadStatus::Invalid;
+        return result;
+    }
+    const QByteArray bytes = file.read(size + 1);
     if (file.error() != QFileDevice::NoError) {
         result.status = StoreReadStatus::Unreadable;
+        return result;
+    }
+    if (bytes.size() > MAX_STORE_BYTES) {
+        result.status = StoreReadStatus::Invalid;
         return result;
     }
     return parse_store_bytes(bytes);

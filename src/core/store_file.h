@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <unordered_map>
+
 // The one reader and writer of the small JSON files in ~/.corvane that every
 // store keeps. Files are UTF-8 without byte-order mark, indented by two
 // spaces with one element or member per line, non-ASCII characters as they
@@ -17,11 +20,18 @@ enum class LineBreak { Lf, CrLf };
 // CR LF on Windows, LF elsewhere.
 LineBreak platform_line_break();
 
+// The biggest store file read (the biggest real one, the known players, is
+// well under 1 MiB) and the deepest nesting accepted (real stores nest two
+// levels).
+constexpr qint64 MAX_STORE_BYTES = 16 * 1024 * 1024;
+constexpr int MAX_STORE_DEPTH = 200;
+
 enum class StoreReadStatus {
     Ok,
     Missing,    // no such file
-    Unreadable, // exists but cannot be opened or read (a folder, no permission)
-    Invalid,    // not strict UTF-8, a byte-order mark, or not valid JSON
+    Unreadable, // exists but is no regular file or cannot be read (a folder, a pipe, no permission)
+    Invalid,    // larger than MAX_STORE_BYTES, not strict UTF-8, a byte-order mark,
+                // not valid JSON, or nested deeper than MAX_STORE_DEPTH
 };
 
 struct StoreRead {
@@ -29,6 +39,29 @@ struct StoreRead {
     nlohmann::ordered_json value; // null unless status is Ok
 
     bool ok() const { return status == StoreReadStatus::Ok; }
+};
+
+// Finds the members of one ordered JSON object by key without walking them.
+// ordered_json's own find and operator[] compare the key with every member
+// in turn, so filling or reading an object of n members that way costs n²
+// comparisons; this keeps a hash of the keys once the object has more than a
+// few members. It follows the object it is used with as long as members are
+// only ever added at the end (through set(), or by anyone else) and never
+// erased.
+class MemberIndex final
+{
+public:
+    using Members = nlohmann::ordered_json::object_t;
+
+    // The position of the member with the key, or members.size().
+    std::size_t find(const Members &members, const std::string &key) const;
+    // Replaces the value of the member with the key, or appends a new member.
+    nlohmann::ordered_json &set(Members &members, std::string key, nlohmann::ordered_json value);
+
+private:
+    void catch_up(const Members &members) const;
+
+    mutable std::unordered_map<std::string, std::size_t> m_positions;
 };
 
 // $HOME/.corvane, from the home folder as it is at the time of the call.

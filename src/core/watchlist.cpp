@@ -111,7 +111,8 @@ QMap<QString, QString> PlayerCache::all() const
 void PlayerCache::save() const
 {
     Json players = Json::object();
+    MemberIndex index;
     for (const QString &name : sorted_by_code_point(m_players.keys()))
-        players[to_utf8(name)] = to_utf8(m_players.value(name));
+        index.set(players.get_ref<Json::object_t &>(), to_utf8(name), to_utf8(m_players.value(name)));
     write_store(KNOWN_PLAYERS_FILE, players);
 }

@@ -161,6 +161,14 @@ void TennisTrayIcon::toggle_popup()
     m_popup.show_near(geometry());
 }
 
+void TennisTrayIcon::open_popup()
+{
+    if (!m_popup.isVisible() || m_popup.is_collapsed())
+        m_popup.show_near(geometry());
+    m_popup.raise();
+    m_popup.activateWindow();
+}
+
 void TennisTrayIcon::_on_activated(QSystemTrayIcon::ActivationReason reason)
 {
     if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)

@@ -51,6 +51,10 @@ public:
     void show_toast(const QString &title, const QString &message);
     // Opens the popup when it is hidden, hides it when it is visible.
     void toggle_popup();
+    // Opens the popup as toggle_popup() does when it is hidden (expanded,
+    // near the icon), also from the collapsed bar, and brings it to the
+    // front; an open popup stays where it is.
+    void open_popup();
 
     // Shows the icon now when a notification area exists, else retries every
     // interval for the given number of attempts.

@@ -152,12 +152,6 @@ private slots:
                                              << QStringList{"a", "b", "c", "d"} << 2;
         QTest::newRow("rows that are not objects are skipped")
             << "[\"x\", " + row("a", t) + ", 3, null, [], " + row("b", t) + "]" << QStringList{"a", "b"} << 2;
-        QByteArray eleven = "[";
-        for (int i = 0; i < 11; ++i)
-            eleven += (i ? "," : "") + row(QByteArray::number(i), t);
-        QTest::newRow("no cap at load") << eleven + "]"
-                                        << QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"} << 11;
-
         QTest::newRow("a foreign member empties everything")
             << "[" + row("a", t) + "," + QByteArray(full).replace("\"read\"", "\"extra\":1,\"read\"") + "]"
             << QStringList{} << 0;
@@ -191,6 +185,49 @@ private slots:
         QCOMPARE(history.unread_count(), unread);
         // Nothing expired, so loading wrote nothing, not even over a bad file.
         QCOMPARE(home.read_store_file(FILE_NAME), file);
+    }
+
+    // A file of many entries keeps what a push would keep, the ten newest
+    // that have not expired, and is rewritten with them at once.
+    void load_keeps_the_newest_ten_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("expired");
+        QTest::addColumn<QList<int>>("kept");
+        QTest::newRow("eleven rows") << 11 << QList<int>{} << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        QTest::newRow("twenty thousand rows, two of the newest expired")
+            << 20000 << QList<int>{2, 5, 19999} << QList<int>{0, 1, 3, 4, 6, 7, 8, 9, 10, 11};
+        QTest::newRow("eleven rows, one of the newest ten expired")
+            << 11 << QList<int>{3} << QList<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10};
+    }
+
+    void load_keeps_the_newest_ten()
+    {
+        QFETCH(int, rows);
+        QFETCH(QList<int>, expired);
+        QFETCH(QList<int>, kept);
+        TempHome home;
+        QByteArray file = "[";
+        for (int i = 0; i < rows; ++i) {
+            const QDateTime when = expired.contains(i) ? NOW.addDays(-8) : NOW.addSecs(-i);
+            file += (i ? "," : "") + row("e" + QByteArray::number(i), when, i % 2 ? "true" : "false");
+        }
+        home.write_store_file(FILE_NAME, file + "]");
+        TestClock clock;
+        NotificationHistory history(clock.fn());
+
+        QStringList expected_ids;
+        nlohmann::ordered_json expected_file = nlohmann::ordered_json::array();
+        int unread = 0;
+        for (const int i : kept) {
+            expected_ids.append(QStringLiteral("e%1").arg(i));
+            unread += i % 2 ? 0 : 1;
+            expected_file.push_back(nlohmann::ordered_json::parse(row("e" + QByteArray::number(i), NOW.addSecs(-i),
+                                                                      i % 2 ? "true" : "false").toStdString()));
+        }
+        QCOMPARE(ids(history.entries()), expected_ids);
+        QCOMPARE(history.unread_count(), unread);
+        QCOMPARE(home.read_store_file(FILE_NAME), serialize_store(expected_file));
     }
 
     void expiry_keeps_only_entries_strictly_later_than_seven_days_ago()

@@ -1,6 +1,7 @@
 #include "core/notifier.h"
 
 #include "core/settings.h"
+#include "core/store_file.h"
 #include "core/watchlist.h"
 #include "temp_home.h"
 
@@ -525,6 +526,35 @@ private slots:
                             "  \"3\": \"2026-12-17T12:00:01\",\n"
                             "  \"6\": \"2026-12-20T11:00:00\"\n"
                             "}"));
+    }
+
+    void start_cache_of_many_entries_keeps_file_order_and_drops_the_expired()
+    {
+        TempHome home;
+        constexpr int ENTRIES = 20000;
+        const QDateTime now = at(QStringLiteral("2026-12-20T12:00:00"));
+        nlohmann::ordered_json file = nlohmann::ordered_json::object();
+        QStringList kept;
+        QByteArray expected = "{";
+        for (int i = 0; i < ENTRIES; ++i) {
+            // Ids in no order, every third one expired.
+            const std::int64_t id = (std::int64_t(i) * 7919) % 100003 - 50000;
+            const bool old = i % 3 == 0;
+            const QString stamp = now.addSecs(old ? -4 * 86400 : -i).toString(Qt::ISODate);
+            file.get_ref<nlohmann::ordered_json::object_t &>().emplace_back(std::to_string(id), stamp.toStdString());
+            if (old)
+                continue;
+            kept.append(QString::number(id));
+            expected += (kept.size() > 1 ? ",\n  \"" : "\n  \"") + QByteArray::number(qlonglong(id)) + "\": \"" +
+                        stamp.toLatin1() + "\"";
+        }
+        expected += "\n}";
+        home.write_store_file(QStringLiteral("notified_started.json"), QByteArray::fromStdString(file.dump()));
+        NotifiedStartCache cache([now] { return now; });
+        QCOMPARE(cache.ids(), kept);
+        QVERIFY(cache.seen(kept.constLast().toLongLong()));
+        QCOMPARE(home.read_store_file(QStringLiteral("notified_started.json")),
+                 with_line_breaks(expected, platform_line_break()));
     }
 
     void start_cache_bad_file_data()

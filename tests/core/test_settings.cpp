@@ -76,6 +76,12 @@ private slots:
         QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"notify_system\": true}") << true << false << dark
                                          << off << false;
         QTest::newRow("not JSON") << QByteArray("notify_system=true") << true << false << dark << off << false;
+        QByteArray oversized = R"({"theme": "light"})";
+        oversized.append(qsizetype(MAX_STORE_BYTES) + 1 - oversized.size(), ' ');
+        QTest::newRow("larger than the size bound") << oversized << true << false << dark << off << false;
+        QTest::newRow("nested past the limit")
+            << R"({"theme": "light", "x": )" + QByteArray(MAX_STORE_DEPTH, '[') + QByteArray(MAX_STORE_DEPTH, ']') + "}"
+            << true << false << dark << off << false;
     }
 
     void load()
@@ -139,6 +145,52 @@ private slots:
         QVERIFY(back.value["zeta"] == Json::parse(R"([1, {"x": "\u00e9"}])"));
         QCOMPARE(json_text(back.value["theme"]), QStringLiteral("light"));
         QVERIFY(home.read_store_file(FILE_NAME).contains("\"x\": \"\xC3\xA9\""));
+    }
+
+    // Thousands of keys, the known ones among them out of order and two
+    // keys repeated: the stored values win, a repeated key keeps its first
+    // place and its last value, and the file comes back in the same layout.
+    void a_file_of_many_keys_loads_and_keeps_its_order()
+    {
+        TempHome home;
+        constexpr int EXTRA = 20000;
+        const std::vector<std::pair<const char *, const char *>> known = {
+            {"auto_hide_mode", "\"side\""}, {"notify_event_game", "true"}, {"theme", "\"light\""},
+            {"notify_in_app", "false"}};
+        QByteArray file = "{";
+        for (int i = 0; i < EXTRA; ++i) {
+            if (i % 5000 == 17)
+                file += QByteArray("\"") + known[std::size_t(i / 5000)].first + "\": " + known[std::size_t(i / 5000)].second + ",";
+            file += "\"k" + QByteArray::number(EXTRA - i) + "\": " + QByteArray::number(i) + ",";
+        }
+        // Repeated: an unknown key and a known one.
+        file += "\"k" + QByteArray::number(EXTRA) + "\": \"again\", \"theme\": \"dark\"}";
+        home.write_store_file(FILE_NAME, file);
+
+        SettingsStore settings;
+        QCOMPARE(settings.theme(), QStringLiteral("dark"));
+        QCOMPARE(settings.auto_hide_mode(), QStringLiteral("side"));
+        QCOMPARE(settings.notify_in_app(), false);
+        QCOMPARE(settings.notify_event(QStringLiteral("game")), true);
+        QVERIFY(settings.value(QStringLiteral("k1")) == Json(EXTRA - 1));
+        QVERIFY(settings.value(QStringLiteral("k%1").arg(EXTRA)) == Json("again"));
+        QVERIFY(settings.value(QStringLiteral("k0")).is_null());
+        // Loading wrote nothing.
+        QCOMPARE(home.read_store_file(FILE_NAME), file);
+
+        settings.set(QStringLiteral("notify_system"), true);
+        settings.set(QStringLiteral("k1"), "changed");
+        settings.set(QStringLiteral("added"), 1);
+        QByteArray expected = EXAMPLE_AFTER_SYSTEM_ON;
+        expected.replace("\"notify_in_app\": true", "\"notify_in_app\": false");
+        expected.replace("\"notify_event_game\": false", "\"notify_event_game\": true");
+        expected.replace("\"auto_hide_mode\": \"off\"\n}", "\"auto_hide_mode\": \"side\",");
+        for (int i = 0; i < EXTRA; ++i) {
+            const QByteArray value = i == 0 ? QByteArray("\"again\"") : i == EXTRA - 1 ? QByteArray("\"changed\"") : QByteArray::number(i);
+            expected += "\n  \"k" + QByteArray::number(EXTRA - i) + "\": " + value + ",";
+        }
+        expected += "\n  \"added\": 1\n}";
+        QCOMPARE(home.read_store_file(FILE_NAME), platform_text(expected));
     }
 
     void every_set_rewrites_the_file_even_with_the_same_value()

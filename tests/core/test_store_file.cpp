@@ -10,6 +10,12 @@
 #include <QTest>
 #include <QThread>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -35,6 +41,67 @@ Json example_settings()
 
 // The example settings file after the user turned system notifications on.
 const QByteArray EXAMPLE_SETTINGS_TEXT = read_file(test_data_dir() + QStringLiteral("/settings_system_on.json"));
+
+// Nested arrays, `levels` deep.
+QByteArray nested(int levels)
+{
+    return QByteArray(levels, '[') + QByteArray(levels, ']');
+}
+
+// A valid store file of exactly `size` bytes: an array padded with spaces.
+QByteArray padded_array(qint64 size)
+{
+    QByteArray bytes(qsizetype(size), ' ');
+    bytes[0] = '[';
+    bytes[bytes.size() - 1] = ']';
+    return bytes;
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define CORVANE_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CORVANE_SANITIZED 1
+#endif
+
+// Caps the address space of the process, for its lifetime, at what it uses
+// now plus a margin: a read that would take a gigabyte then fails with
+// std::bad_alloc at once instead of passing slowly. Sanitizer builds reserve
+// terabytes of shadow memory and run without the cap.
+class AddressSpaceCap final
+{
+public:
+    explicit AddressSpaceCap(qint64 margin)
+    {
+#if defined(Q_OS_LINUX) && !defined(CORVANE_SANITIZED)
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly) || ::getrlimit(RLIMIT_AS, &m_old) != 0)
+            return;
+        const qint64 used = statm.readAll().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
+        rlimit capped = m_old;
+        capped.rlim_cur = rlim_t(used + margin);
+        m_active = ::setrlimit(RLIMIT_AS, &capped) == 0;
+#else
+        Q_UNUSED(margin);
+#endif
+    }
+    ~AddressSpaceCap()
+    {
+#ifdef Q_OS_UNIX
+        if (m_active)
+            ::setrlimit(RLIMIT_AS, &m_old);
+#endif
+    }
+    Q_DISABLE_COPY_MOVE(AddressSpaceCap)
+
+private:
+#ifdef Q_OS_UNIX
+    rlimit m_old = {};
+#endif
+    bool m_active = false;
+};
 
 } // namespace
 
@@ -129,6 +196,10 @@ private slots:
         QTest::newRow("trailing garbage") << QByteArray("[] []") << StoreReadStatus::Invalid;
         QTest::newRow("comment") << QByteArray("// x\n[]") << StoreReadStatus::Invalid;
         QTest::newRow("absurdly deep nesting") << QByteArray(5000, '[') + QByteArray(5000, ']') << StoreReadStatus::Invalid;
+        QTest::newRow("nested to the limit") << nested(MAX_STORE_DEPTH) << StoreReadStatus::Ok;
+        QTest::newRow("one level past the limit") << nested(MAX_STORE_DEPTH + 1) << StoreReadStatus::Invalid;
+        QTest::newRow("past the limit inside an object")
+            << QByteArray(R"({"theme": "light", "x": )") + nested(MAX_STORE_DEPTH) + "}" << StoreReadStatus::Invalid;
     }
 
     void read_status()
@@ -141,6 +212,88 @@ private slots:
         QCOMPARE(read.status, status);
         if (!read.ok())
             QVERIFY(read.value.is_null());
+    }
+
+    void repeated_keys_read_as_the_json_library_reads_them_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("small objects")
+            << QByteArray(R"({"a": 1, "b": {"x": [1, {"y": 2, "y": 3}]}, "a": [true], "c": null, "b": "z"})");
+        // Large enough for the key index, with every tenth key repeated.
+        QByteArray large = "{";
+        for (int i = 0; i < 3000; ++i)
+            large += "\"k" + QByteArray::number(i % 10 == 9 ? i / 2 : i) + "\": " + QByteArray::number(i) + ",";
+        QTest::newRow("large object") << large + "\"k0\": {\"k0\": 1}}";
+    }
+
+    void repeated_keys_read_as_the_json_library_reads_them()
+    {
+        QFETCH(QByteArray, text);
+        const StoreRead read = parse_store_bytes(text);
+        QVERIFY(read.ok());
+        QCOMPARE(serialize_store(read.value, LineBreak::Lf),
+                 serialize_store(Json::parse(text.cbegin(), text.cend()), LineBreak::Lf));
+    }
+
+    // Files of absurd size or depth cost neither time nor memory: the parse
+    // stops at the first level past the limit, a file over the size bound
+    // is refused before it is read, and nothing but a regular file is read.
+    // The address space is capped a little above what the test uses, so a
+    // reader that takes memory in proportion to such a file fails here.
+    void absurd_files_are_refused_without_reading_them_whole_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<StoreReadStatus>("status");
+        QTest::newRow("brackets up to the size bound") << QStringLiteral("brackets") << StoreReadStatus::Invalid;
+        QTest::newRow("exactly the size bound") << QStringLiteral("at bound") << StoreReadStatus::Ok;
+        QTest::newRow("one byte over the size bound") << QStringLiteral("over bound") << StoreReadStatus::Invalid;
+        QTest::newRow("a sparse file of 4 GiB") << QStringLiteral("sparse") << StoreReadStatus::Invalid;
+#ifdef Q_OS_UNIX
+        QTest::newRow("a link to /dev/zero") << QStringLiteral("zero") << StoreReadStatus::Unreadable;
+        QTest::newRow("a named pipe without writer") << QStringLiteral("fifo") << StoreReadStatus::Unreadable;
+#endif
+    }
+
+    void absurd_files_are_refused_without_reading_them_whole()
+    {
+        QFETCH(QString, kind);
+        QFETCH(StoreReadStatus, status);
+        TempHome home;
+        const QString name = QStringLiteral("x.json");
+        const QString path = home.store_file(name);
+        QVERIFY(QDir().mkpath(home.store_dir()));
+        if (kind == QLatin1String("brackets")) {
+            home.write_store_file(name, QByteArray(qsizetype(MAX_STORE_BYTES), '['));
+        } else if (kind == QLatin1String("at bound")) {
+            home.write_store_file(name, padded_array(MAX_STORE_BYTES));
+        } else if (kind == QLatin1String("over bound")) {
+            home.write_store_file(name, padded_array(MAX_STORE_BYTES + 1));
+        } else if (kind == QLatin1String("sparse")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[");
+            QVERIFY(file.resize(qint64(4) << 30));
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == QLatin1String("fifo")) {
+#ifdef Q_OS_UNIX
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+        }
+        const QDateTime modified = QFileInfo(path).lastModified();
+
+        StoreRead read;
+        {
+            const AddressSpaceCap cap(qint64(256) << 20);
+            read = read_store(name);
+        }
+        QCOMPARE(read.status, status);
+        if (kind == QLatin1String("at bound"))
+            QVERIFY(read.value.is_array() && read.value.empty());
+        else
+            QVERIFY(read.value.is_null());
+        // Reading leaves the file as it was.
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
     }
 
     void missing_and_unreadable_are_told_apart()

@@ -221,6 +221,13 @@ private slots:
         QTest::newRow("invalid file: the seed") << QByteArray("{") << seed << QStringList{QStringLiteral("Seed Player")};
         QTest::newRow("byte-order mark: the seed")
             << QByteArray("\xEF\xBB\xBF{\"Stored Player\": \"ARG\"}") << seed << QStringList{QStringLiteral("Seed Player")};
+        QByteArray oversized = R"({"Stored Player": "ARG"})";
+        oversized.append(qsizetype(MAX_STORE_BYTES) + 1 - oversized.size(), ' ');
+        QTest::newRow("larger than the size bound: the seed") << oversized << seed
+                                                              << QStringList{QStringLiteral("Seed Player")};
+        QTest::newRow("nested past the limit: the seed")
+            << R"({"Stored Player": )" + QByteArray(MAX_STORE_DEPTH, '[') + QByteArray(MAX_STORE_DEPTH, ']') + "}" << seed
+            << QStringList{QStringLiteral("Seed Player")};
         QTest::newRow("no file: the seed") << QByteArray() << seed << QStringList{QStringLiteral("Seed Player")};
         QTest::newRow("no file, seed not an object") << QByteArray() << QByteArray(R"(["Seed Player"])") << QStringList{};
         QTest::newRow("no file, broken seed") << QByteArray() << QByteArray("{\"Seed\xFF\": \"\"}") << QStringList{};

@@ -21,6 +21,9 @@ namespace {
 
 const QByteArray WATCHLIST = "[\n  \"Iga Swiatek\",\n  \"Jannik Sinner\"\n]";
 
+// A later start on the same home ends within this time of its process start.
+constexpr int SECOND_START_MS = 1000;
+
 QByteArray settings_with_games()
 {
     return "{\n"
@@ -101,7 +104,8 @@ private:
         return s.is_object() ? s.value("atp_requests", -1) : -1;
     }
 
-    void start_app(QProcess &app, const TempHome &home)
+    void start_app(QProcess &app, const TempHome &home,
+                   QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
@@ -112,7 +116,7 @@ private:
                                  "CORVANE_FLAGS_BASE"})
             env.insert(QString::fromLatin1(name), m_base);
         app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.setProcessChannelMode(channels);
         app.start(QStringLiteral(CORVANE_APP_BINARY), {});
         QVERIFY2(app.waitForStarted(5000), qPrintable(app.errorString()));
     }
@@ -123,6 +127,22 @@ private:
         QVERIFY(app.waitForFinished(5000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
+    }
+
+    // Starts the app and waits until it runs its event loop, which its
+    // first request to the scoreboard shows.
+    void start_running(QProcess &app, const TempHome &home)
+    {
+        const int before = atp_requests();
+        start_app(app, home, QProcess::SeparateChannels);
+        QTRY_VERIFY_WITH_TIMEOUT(atp_requests() > before, 30000);
+        QCOMPARE(app.state(), QProcess::Running);
+    }
+
+    static QByteArray read_stderr(QProcess &app, QByteArray &so_far)
+    {
+        so_far += app.readAllStandardError();
+        return so_far;
     }
 
     // Waits until the app has asked for the scoreboard `count` more times.
@@ -229,6 +249,42 @@ private slots:
             const QByteArray png = read_file(flags.filePath(file));
             QVERIFY2(png.startsWith("\x89PNG"), qPrintable(file));
         }
+    }
+
+    // Started twice on one home, the app runs once: the later start has the
+    // running one show its window and ends with 0 at once. A start after the
+    // running one was killed takes over the lock it left.
+    void a_second_start_shows_the_running_window_and_ends()
+    {
+        TempHome home;
+        QByteArray running_err;
+        QProcess running;
+        start_running(running, home);
+
+        QProcess second;
+        start_app(second, home, QProcess::SeparateChannels);
+        QVERIFY2(second.waitForFinished(SECOND_START_MS), "the second start did not end at once");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(second.readAllStandardError().contains("corvane: already running; its window was shown"),
+                 "the running instance did not confirm");
+        QCOMPARE(running.state(), QProcess::Running);
+        QTRY_VERIFY(read_stderr(running, running_err).contains("corvane: window shown for another start (expanded)"));
+
+        // Killed: the lock file stays behind, and the next start takes it.
+        running.kill();
+        QVERIFY(running.waitForFinished(5000));
+        QVERIFY(QFileInfo::exists(home.store_file(QStringLiteral("instance.lock"))));
+        QProcess next;
+        start_running(next, home);
+        QByteArray next_err;
+        QProcess third;
+        start_app(third, home, QProcess::SeparateChannels);
+        QVERIFY2(third.waitForFinished(SECOND_START_MS), "a start after the takeover did not end at once");
+        QCOMPARE(third.exitCode(), 0);
+        QTRY_VERIFY(read_stderr(next, next_err).contains("corvane: window shown for another start (expanded)"));
+        stop_app(next);
+        QVERIFY(!QFileInfo::exists(home.store_file(QStringLiteral("instance.lock"))));
     }
 };
 

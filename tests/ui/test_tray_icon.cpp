@@ -35,6 +35,8 @@ private slots:
     void activation_reasons();
     void open_entry_toggles_like_a_click();
     void click_that_deactivated_the_popup_leaves_it_hidden();
+    void open_popup_shows_it_expanded_from_every_state_data();
+    void open_popup_shows_it_expanded_from_every_state();
     void refresh_entry_fetches_again();
     void live_count_badge_data();
     void live_count_badge();
@@ -133,6 +135,47 @@ void TestTrayIcon::click_that_deactivated_the_popup_leaves_it_hidden()
     tray.set_toggle_grace_ms(0);
     tray.toggle_popup();
     QVERIFY(m_popup->isVisible());
+}
+
+void TestTrayIcon::open_popup_shows_it_expanded_from_every_state_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("never shown") << QStringLiteral("never");
+    QTest::newRow("collapsed at start-up") << QStringLiteral("collapsed");
+    QTest::newRow("hidden") << QStringLiteral("hidden");
+    QTest::newRow("just hidden by losing activation") << QStringLiteral("deactivated");
+    QTest::newRow("open and moved") << QStringLiteral("open");
+}
+
+// What another start of the program asks for: unlike a toggle, an open
+// popup stays open, where it is.
+void TestTrayIcon::open_popup_shows_it_expanded_from_every_state()
+{
+    QFETCH(QString, before);
+    TennisTrayIcon tray(*m_popup);
+    if (before != QLatin1String("never"))
+        m_popup->show_at_startup();
+    if (before == QLatin1String("hidden"))
+        m_popup->hide_popup();
+    if (before == QLatin1String("deactivated")) {
+        tray.toggle_popup();
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(m_popup.get(), &deactivate);
+        QVERIFY(!m_popup->isVisible());
+    }
+    if (before == QLatin1String("open")) {
+        tray.toggle_popup();
+        tray.toggle_popup();
+        QVERIFY(m_popup->isVisible());
+        m_popup->move(m_popup->pos() + QPoint(7, 9));
+    }
+    const QPoint open_at = m_popup->pos();
+
+    tray.open_popup();
+    QVERIFY(m_popup->isVisible());
+    QVERIFY(!m_popup->is_collapsed());
+    if (before == QLatin1String("open"))
+        QCOMPARE(m_popup->pos(), open_at);
 }
 
 void TestTrayIcon::refresh_entry_fetches_again()
