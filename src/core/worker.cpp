@@ -226,7 +226,10 @@ void FetchWorker::run()
 
 JobPool &flag_download_pool()
 {
-    // Ends at exit, after the event loop has waited for the downloads.
+    // Statics end in reverse order: with curl (and OpenSSL under it) set up
+    // first, the pool's threads end at exit while the per-thread state that
+    // they hold there can still be released.
+    HttpClient::global_init();
     static JobPool pool(MAX_FLAG_DOWNLOADS);
     return pool;
 }
