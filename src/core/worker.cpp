@@ -4,6 +4,8 @@
 #include "api/failure.h"
 #include "api/http.h"
 #include "core/cache.h"
+#include "core/job_pool.h"
+
 
 #include <algorithm>
 #include <array>
@@ -232,26 +234,49 @@ void FetchWorker::run()
 // ---------------------------------------------------------------------------
 // Flag downloads
 
-FlagWorker::FlagWorker(const QString &code, FlagCache &flag_cache, QObject *parent)
-    : QThread(parent)
-    , m_code(code)
-    , m_flag_cache(flag_cache)
+JobPool &flag_download_pool()
 {
+    // Statics end in reverse order: with curl (and OpenSSL under it) set up
+    // first, the pool's threads end at exit while the per-thread state that
+    // they hold there can still be released.
+    HttpClient::global_init();
+    static JobPool pool(MAX_FLAG_DOWNLOADS);
+    return pool;
 }
 
-void FlagWorker::run()
+std::optional<QByteArray> download_flag(const QString &code, FlagCache &flag_cache)
 {
-    if (!is_safe_flag_code(m_code))
-        return;
-    const QString key = m_code.toLower();
+    if (!is_safe_flag_code(code))
+        return std::nullopt;
+    const QString key = code.toLower();
     HttpClient client({}, 8.0);
     HttpOptions options;
     options.follow_redirects = true;
     const HttpResult r = client.get(
         flags_base() + QStringLiteral("/i/teamlogos/countries/500/%1.png").arg(key), {}, options);
     if (!r.transferred() || r.status != 200)
-        return;
-    if (!m_flag_cache.set(m_code, r.body))
-        return;
-    emit loaded(m_code, r.body);
+        return std::nullopt;
+    if (!flag_cache.set(code, r.body))
+        return std::nullopt;
+    return r.body;
+}
+
+FlagWorker::FlagWorker(const QString &code, FlagCache &flag_cache, QObject *parent)
+    : QObject(parent)
+    , m_code(code)
+    , m_flag_cache(flag_cache)
+{
+}
+
+void FlagWorker::start()
+{
+    flag_download_pool().run([this] { _run(); });
+}
+
+void FlagWorker::_run()
+{
+    if (const std::optional<QByteArray> body = download_flag(m_code, m_flag_cache))
+        emit loaded(m_code, *body);
+    // The last use of this object on the pool's thread.
+    emit finished();
 }

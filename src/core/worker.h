@@ -12,7 +12,10 @@
 #include <QStringList>
 #include <QThread>
 
+#include <optional>
+
 class FlagCache;
+class JobPool;
 
 // ---------------------------------------------------------------------------
 // Live score enrichment: the scoring of every live match found in the live
@@ -75,8 +78,24 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Flag downloads: one thread per country code.
-class FlagWorker final : public QThread
+// Flag downloads.
+
+// Flag downloads running at once: the flag download pool has this many threads.
+constexpr int MAX_FLAG_DOWNLOADS = 4;
+
+// The threads that flag downloads run on: MAX_FLAG_DOWNLOADS, reused.
+JobPool &flag_download_pool();
+
+// GET of the code's flag image (lower-cased, 8 s, following redirects); on
+// status 200 the body is stored in the flag cache and returned. Nothing on
+// any other status, a failed transfer or a failed write. Any thread.
+std::optional<QByteArray> download_flag(const QString &code, FlagCache &flag_cache);
+
+// One flag download. The object lives on the GUI thread; the download runs
+// on a thread of the flag download pool, which emits the signals, so that
+// connections to GUI-thread objects are queued. The owner deletes the
+// worker once `finished` has arrived, or once the pool is idle.
+class FlagWorker final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FlagWorker)
@@ -84,14 +103,18 @@ class FlagWorker final : public QThread
 public:
     FlagWorker(const QString &code, FlagCache &flag_cache, QObject *parent = nullptr);
 
+    // Hands the download to the pool; a free thread runs it.
+    void start();
+
 signals:
     // Only after a successful download (status 200) stored in the cache.
     void loaded(const QString &code, const QByteArray &data);
-
-protected:
-    void run() override;
+    // The download has ended, after `loaded` when it succeeded.
+    void finished();
 
 private:
+    void _run();
+
     QString m_code;
     FlagCache &m_flag_cache;
 };

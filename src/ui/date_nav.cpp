@@ -35,7 +35,29 @@ QPushButton *arrow(const QString &text)
     return button;
 }
 
+// MAX_DATE_CHIPS days centred on day, moved inside start..end.
+std::pair<QDate, QDate> days_around(const QDate &day, const QDate &start, const QDate &end)
+{
+    QDate first = day.addDays(-(MAX_DATE_CHIPS / 2));
+    first = std::max(first, start);
+    first = std::min(first, end.addDays(-(MAX_DATE_CHIPS - 1)));
+    return {first, first.addDays(MAX_DATE_CHIPS - 1)};
+}
+
 } // namespace
+
+std::pair<QDate, QDate> date_chip_days(const QDate &start, const QDate &end, const QDate &today,
+                                       const QDate &selected)
+{
+    if (start.daysTo(end) < MAX_DATE_CHIPS)
+        return {start, end};
+    const bool today_inside = today >= start && today <= end;
+    const auto days = days_around(today_inside ? today : start, start, end);
+    const bool selected_inside = selected >= start && selected <= end;
+    if (selected_inside && (selected < days.first || selected > days.second))
+        return days_around(selected, start, end);
+    return days;
+}
 
 DateNavBar::DateNavBar(const QDate &selected, QWidget *parent)
     : QWidget(parent)
@@ -76,12 +98,13 @@ void DateNavBar::_populate_chips(const QDate &start, const QDate &end)
     m_start = start;
     m_end = end;
     m_chips.clear();
+    const auto [first, last] = date_chip_days(start, end, QDate::currentDate(), m_selected);
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("DateInner"));
     auto *layout = new QHBoxLayout(inner);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    for (QDate d = start; d <= end; d = d.addDays(1)) {
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
         auto *chip = new QPushButton(chip_text(d));
         chip->setObjectName(QStringLiteral("DateChip"));
         chip->setFixedSize(CHIP_W, CHIP_H);
@@ -110,6 +133,10 @@ void DateNavBar::set_range(const QDate &start, const QDate &end)
 
 void DateNavBar::set_selected(const QDate &date)
 {
+    if (!m_chips.contains(date) && m_start && m_end && date >= *m_start && date <= *m_end) {
+        m_selected = date;
+        _populate_chips(*m_start, *m_end);
+    }
     _on_click(date);
 }
 

@@ -5,9 +5,23 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QPushButton;
 class QScrollArea;
+
+// The most day chips the bar builds at once; the longest real tournament
+// (a Grand Slam with its qualifying) spans about three weeks.
+constexpr int MAX_DATE_CHIPS = 31;
+
+// The first and last day that get a chip for the range start..end: the whole
+// range while it has at most MAX_DATE_CHIPS days. Of a longer range,
+// MAX_DATE_CHIPS days centred on today when today lies in it, else its first
+// days; when those leave out the selected day (a day of the range), the days
+// centred on the selected day instead. Near an end of the range the days
+// keep their number and stay inside it.
+std::pair<QDate, QDate> date_chip_days(const QDate &start, const QDate &end, const QDate &today,
+                                       const QDate &selected);
 
 // The row of day chips: the user picks the day whose matches are shown.
 // The chip of the selected day carries the dynamic property `selected`.
@@ -23,9 +37,12 @@ public:
 
     // The navigable days, start and end included. The same range again does
     // nothing; otherwise the selection is clamped into it (without a
-    // signal) and the chips are rebuilt and the selected one centred.
+    // signal) and the chips are rebuilt and the selected one centred. A
+    // range longer than MAX_DATE_CHIPS days gets chips for some of its days
+    // only (date_chip_days), always including the selected one.
     void set_range(const QDate &start, const QDate &end);
-    // Selects as a click on the date's chip would, signal included.
+    // Selects as a click on the date's chip would, signal included. A day of
+    // the range that has no chip (a long range) gets the chips around it first.
     void set_selected(const QDate &date);
 
     QDate selected_date() const { return m_selected; }
@@ -40,6 +57,7 @@ signals:
     void date_selected(const QDate &date);
 
 private:
+    // Chips for the days of start..end that date_chip_days picks.
     void _populate_chips(const QDate &start, const QDate &end);
     void _on_click(const QDate &date);
     void _scroll_to_selected();

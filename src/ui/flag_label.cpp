@@ -1,6 +1,7 @@
 #include "ui/flag_label.h"
 
 #include "core/cache.h"
+#include "core/job_pool.h"
 #include "core/worker.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
+#include <QQueue>
 #include <QSet>
 
 namespace {
@@ -20,12 +22,16 @@ constexpr int FLAG_H = 16;
 struct FlagState {
     // Decoded flags, already scaled to 24 x 16.
     QHash<QString, QPixmap> PIXMAP_CACHE;
-    // Codes whose download is running or has failed in this run.
+    // Codes whose download is queued, running or has failed in this run.
     QSet<QString> PENDING;
-    // Labels waiting for a running download, in order of registration.
+    // Labels waiting for a queued or running download, in order of registration.
     QHash<QString, QList<QPointer<FlagLabel>>> CALLBACKS;
-    // Running downloads by code, held until their thread has finished.
+    // Running downloads by code (at most MAX_FLAG_DOWNLOADS), held until
+    // they have finished.
     QHash<QString, FlagWorker *> ACTIVE_WORKERS;
+    // Codes waiting for a free download, in order of request, once each.
+    QQueue<QString> QUEUE;
+    QSet<QString> QUEUED;
 };
 
 // Lives until the process ends; never destroyed, so no image outlives the
@@ -105,26 +111,54 @@ void FlagLabel::_load()
     }
     if (s.PENDING.contains(m_code)) {
         // Failed earlier in this run: not retried, and nothing to wait for.
-        if (!s.ACTIVE_WORKERS.contains(m_code))
+        if (!s.ACTIVE_WORKERS.contains(m_code) && !s.QUEUED.contains(m_code))
             return;
         s.CALLBACKS[m_code].append(QPointer<FlagLabel>(this));
         return;
     }
     s.CALLBACKS[m_code].append(QPointer<FlagLabel>(this));
     s.PENDING.insert(m_code);
-    auto *worker = new FlagWorker(m_code, m_flag_cache);
-    const QString code = m_code;
-    connect(worker, &FlagWorker::loaded, worker, [](const QString &c, const QByteArray &data) {
-        _on_worker_done(c, data);
-    });
-    connect(worker, &QThread::finished, worker, [worker, code] {
-        state().ACTIVE_WORKERS.remove(code);
-        worker->deleteLater();
-        _on_worker_finished(code);
-    });
-    s.ACTIVE_WORKERS.insert(m_code, worker);
-    wait_at_quit();
-    worker->start();
+    s.QUEUE.enqueue(m_code);
+    s.QUEUED.insert(m_code);
+    _start_queued();
+}
+
+void FlagLabel::_start_queued()
+{
+    FlagState &s = state();
+    while (s.ACTIVE_WORKERS.size() < MAX_FLAG_DOWNLOADS && !s.QUEUE.isEmpty()) {
+        const QString code = s.QUEUE.dequeue();
+        s.QUEUED.remove(code);
+        // The labels unregister when destroyed; a code that no label waits
+        // for any more is forgotten instead of downloaded, and a later label
+        // asks for it again.
+        FlagLabel *label = nullptr;
+        for (const QPointer<FlagLabel> &waiting : s.CALLBACKS.value(code)) {
+            if (waiting) {
+                label = waiting;
+                break;
+            }
+        }
+        if (!label) {
+            s.PENDING.remove(code);
+            s.CALLBACKS.remove(code);
+            continue;
+        }
+        // The cache that a waiting label draws from receives the download.
+        auto *worker = new FlagWorker(code, label->m_flag_cache);
+        connect(worker, &FlagWorker::loaded, worker, [](const QString &c, const QByteArray &data) {
+            _on_worker_done(c, data);
+        });
+        connect(worker, &FlagWorker::finished, worker, [worker, code] {
+            state().ACTIVE_WORKERS.remove(code);
+            worker->deleteLater();
+            _on_worker_finished(code);
+            _start_queued();
+        });
+        s.ACTIVE_WORKERS.insert(code, worker);
+        wait_at_quit();
+        worker->start();
+    }
 }
 
 void FlagLabel::_on_worker_done(const QString &code, const QByteArray &bytes)
@@ -166,22 +200,29 @@ void FlagLabel::_apply(const QPixmap &pixmap)
 
 void finish_flag_downloads()
 {
-    for (FlagWorker *w : std::as_const(state().ACTIVE_WORKERS))
-        w->wait();
+    FlagState &s = state();
+    // Nothing new starts once quitting has begun.
+    for (const QString &code : std::as_const(s.QUEUE)) {
+        s.PENDING.remove(code);
+        s.CALLBACKS.remove(code);
+    }
+    s.QUEUE.clear();
+    s.QUEUED.clear();
+    flag_download_pool().wait_idle();
 }
 
 void reset_flag_labels_for_tests()
 {
     FlagState &s = state();
-    const QList<FlagWorker *> workers = s.ACTIVE_WORKERS.values();
+    flag_download_pool().wait_idle();
+    // Their reports, still on the way, go with them.
+    qDeleteAll(s.ACTIVE_WORKERS);
     s.ACTIVE_WORKERS.clear();
-    for (FlagWorker *w : workers) {
-        w->wait();
-        delete w;
-    }
     s.PIXMAP_CACHE.clear();
     s.PENDING.clear();
     s.CALLBACKS.clear();
+    s.QUEUE.clear();
+    s.QUEUED.clear();
 }
 
 int waiting_flag_label_count()

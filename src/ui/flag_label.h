@@ -8,8 +8,11 @@ class FlagCache;
 // A 24 x 16 label with the flag of one country code. It shows the flag at
 // once when the image is known and otherwise as soon as its download ends.
 // All labels of the process share one decoded image per code and at most
-// one download per code. Codes other than 1 to 8 ASCII letters or digits
-// give a blank label that touches neither disk nor network. GUI thread only.
+// one download per code; at most MAX_FLAG_DOWNLOADS codes download at once,
+// the others wait in order of request, and a code whose labels are all gone
+// before its turn is not downloaded.
+// Codes other than 1 to 8 ASCII letters or digits give a blank label that
+// touches neither disk nor network. GUI thread only.
 class FlagLabel final : public QLabel
 {
     Q_OBJECT
@@ -27,6 +30,8 @@ private:
     static void _on_worker_done(const QString &code, const QByteArray &bytes);
     // A download ended without an image: releases the labels waiting for it.
     static void _on_worker_finished(const QString &code);
+    // Starts queued downloads while fewer than MAX_FLAG_DOWNLOADS run.
+    static void _start_queued();
 
     void _load();
     void _on_cc_loaded(const QString &code);
@@ -36,8 +41,9 @@ private:
     FlagCache &m_flag_cache;
 };
 
-// Blocks until every running download has ended. Runs when the event loop
-// quits, before the flag cache that the downloads write into goes away.
+// Drops the downloads still queued and blocks until every running one has
+// ended. Runs when the event loop quits, before the flag cache that the
+// downloads write into goes away.
 void finish_flag_downloads();
 
 // Test support: waits for every running download, then forgets every image,

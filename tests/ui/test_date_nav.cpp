@@ -30,11 +30,15 @@ QScrollBar *scroll(const DateNavBar &bar)
     return bar.findChild<QScrollArea *>(QStringLiteral("DateScrollArea"))->horizontalScrollBar();
 }
 
+// The bar never shows more than a month of chips, so a chip's text names
+// its day.
 QPushButton *chip_of(const DateNavBar &bar, const QDate &date)
 {
-    const QList<QPushButton *> all = chips(bar);
-    const qint64 i = bar.range_start()->daysTo(date);
-    return i >= 0 && i < all.size() ? all[i] : nullptr;
+    for (QPushButton *chip : chips(bar)) {
+        if (chip->text() == DateNavBar::chip_text(date))
+            return chip;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -166,6 +170,92 @@ private slots:
         QCOMPARE(bar.selected_date(), base.addDays(expected));
         QCOMPARE(chips(bar).size(), end - start + 1);
         QCOMPARE(selected_texts(bar), QStringList{DateNavBar::chip_text(base.addDays(expected))});
+    }
+
+    void long_ranges_get_a_month_of_chips_data()
+    {
+        const QDate today = QDate::currentDate();
+        QTest::addColumn<QDate>("selected");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QDate>("first"); // first chip
+        QTest::addColumn<QDate>("last");  // last chip
+        QTest::addColumn<QDate>("shown"); // selected chip
+        QTest::newRow("years 1 to 9999: around today")
+            << today << QDate(1, 1, 1) << QDate(9999, 12, 31) << today.addDays(-15) << today.addDays(15) << today;
+        QTest::newRow("ending in 2099: from the start, which is near")
+            << today << today.addDays(-3) << QDate(2099, 12, 31) << today.addDays(-3) << today.addDays(27) << today;
+        QTest::newRow("31 days: all of them")
+            << today << today.addDays(-10) << today.addDays(20) << today.addDays(-10) << today.addDays(20) << today;
+        QTest::newRow("32 days: the last one left out")
+            << today << today.addDays(-10) << today.addDays(21) << today.addDays(-10) << today.addDays(20) << today;
+        QTest::newRow("32 days ending today: the first one left out")
+            << today << today.addDays(-31) << today << today.addDays(-30) << today << today;
+        QTest::newRow("starting after today: its first days")
+            << today << today.addDays(100) << QDate(2099, 12, 31) << today.addDays(100) << today.addDays(130)
+            << today.addDays(100);
+        // The selection is clamped to the range's end, which keeps its chip.
+        QTest::newRow("ended before today: its last days")
+            << today << today.addDays(-1000) << today.addDays(-500) << today.addDays(-530) << today.addDays(-500)
+            << today.addDays(-500);
+        QTest::newRow("a selected day far from today keeps its chip")
+            << today.addDays(200) << today.addDays(-400) << today.addDays(400) << today.addDays(185)
+            << today.addDays(215) << today.addDays(200);
+    }
+    void long_ranges_get_a_month_of_chips()
+    {
+        QFETCH(QDate, selected);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QDate, shown);
+        DateNavBar bar(selected);
+        QSignalSpy spy(&bar, &DateNavBar::date_selected);
+        bar.set_range(start, end);
+        QCOMPARE(bar.range_start(), start);
+        QCOMPARE(bar.range_end(), end);
+        QCOMPARE(bar.selected_date(), shown);
+        QCOMPARE(chips(bar).size(), first.daysTo(last) + 1);
+        QCOMPARE(chips(bar).first()->text(), DateNavBar::chip_text(first));
+        QCOMPARE(chips(bar).last()->text(), DateNavBar::chip_text(last));
+        QCOMPARE(selected_texts(bar), QStringList{DateNavBar::chip_text(shown)});
+        QCOMPARE(spy.size(), 0);
+
+        // The same range again keeps the chips.
+        QPushButton *before = chips(bar).first();
+        bar.set_range(start, end);
+        QCOMPARE(chips(bar).first(), before);
+    }
+
+    void selecting_a_day_of_a_long_range_without_a_chip()
+    {
+        const QDate today = QDate::currentDate();
+        DateNavBar bar(today);
+        bar.set_range(QDate(1, 1, 1), QDate(9999, 12, 31));
+        QSignalSpy spy(&bar, &DateNavBar::date_selected);
+
+        // A day of the range far from the chips: the chips move to it.
+        const QDate far(2500, 3, 1);
+        bar.set_selected(far);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.last().at(0).toDate(), far);
+        QCOMPARE(chips(bar).size(), 31);
+        QCOMPARE(chips(bar).first()->text(), DateNavBar::chip_text(far.addDays(-15)));
+        QCOMPARE(selected_texts(bar), QStringList{DateNavBar::chip_text(far)});
+        QCOMPARE(bar.range_start(), QDate(1, 1, 1));
+
+        // A day with a chip only moves the highlight.
+        QPushButton *first = chips(bar).first();
+        bar.set_selected(far.addDays(3));
+        QCOMPARE(chips(bar).first(), first);
+        QCOMPARE(selected_texts(bar), QStringList{DateNavBar::chip_text(far.addDays(3))});
+
+        // Near the range's first day the chips start there.
+        bar.set_selected(QDate(1, 1, 2));
+        QCOMPARE(chips(bar).first()->text(), DateNavBar::chip_text(QDate(1, 1, 1)));
+        QCOMPARE(chips(bar).size(), 31);
+        QCOMPARE(spy.size(), 3);
     }
 
     void centring_after_a_rebuild_data()

@@ -4,25 +4,27 @@
 
 #include "api/http.h"
 #include "core/cache.h"
+#include "core/worker.h"
 #include "local_server.h"
 #include "temp_home.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
-
-namespace {
-
-} // namespace
+#include <vector>
 
 class TestFlagLabel final : public QObject
 {
@@ -33,19 +35,28 @@ private slots:
     {
         HttpClient::global_init();
         m_png = png_bytes(500, 300, Qt::green).toStdString();
+        m_small_png = png_bytes().toStdString();
+        // "slo" and the codes "p<n>" stall until the gate opens; the codes
+        // "h<n>" until they are released one by one (or the gate opens).
         m_server.server().Get(R"(/i/teamlogos/countries/500/([^/]+)\.png)",
                               [this](const httplib::Request &req, httplib::Response &res) {
                                   const std::string code = req.matches[1];
+                                  const InFlight in_flight(*this);
                                   {
                                       std::lock_guard lock(m_mutex);
                                       ++m_hits[code];
+                                      m_arrivals.push_back(code);
                                   }
-                                  if (code == "slo") {
+                                  const bool held = code.front() == 'h';
+                                  if (code == "slo" || code.front() == 'p' || held) {
                                       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                                      while (!m_gate_open && std::chrono::steady_clock::now() < deadline)
+                                      while (!m_gate_open && !(held && released(code)) &&
+                                             std::chrono::steady_clock::now() < deadline)
                                           std::this_thread::sleep_for(std::chrono::milliseconds(5));
                                   }
-                                  if (code == "xxx") {
+                                  if (code.front() == 'p') {
+                                      res.set_content(m_small_png, "image/png");
+                                  } else if (code == "xxx") {
                                       res.status = 404;
                                       res.set_content("not here", "text/plain");
                                   } else if (code == "bad") {
@@ -69,8 +80,11 @@ private slots:
         m_home = std::make_unique<TempHome>();
         m_cache = std::make_unique<FlagCache>();
         m_gate_open = false;
+        m_most_in_flight = 0;
         std::lock_guard lock(m_mutex);
         m_hits.clear();
+        m_arrivals.clear();
+        m_released.clear();
     }
 
     void cleanup()
@@ -181,6 +195,23 @@ private slots:
         QTRY_VERIFY(!waiting.pixmap().isNull());
     }
 
+    void quitting_drops_the_queued_downloads()
+    {
+        std::vector<std::unique_ptr<FlagLabel>> held;
+        for (int i = 0; i < MAX_FLAG_DOWNLOADS; ++i)
+            held.push_back(std::make_unique<FlagLabel>(QStringLiteral("h%1").arg(i), *m_cache));
+        QTRY_COMPARE(m_in_flight.load(), MAX_FLAG_DOWNLOADS);
+        FlagLabel queued(QStringLiteral("QZ"), *m_cache);
+        m_gate_open = true;
+        finish_flag_downloads();
+        QCOMPARE(waiting_flag_label_count(), MAX_FLAG_DOWNLOADS);
+        QTRY_VERIFY(std::all_of(held.begin(), held.end(), [](const auto &l) { return !l->pixmap().isNull(); }));
+        QTRY_COMPARE(waiting_flag_label_count(), 0);
+        QTest::qWait(50);
+        QCOMPARE(hits("qz"), 0);
+        QVERIFY(queued.pixmap().isNull());
+    }
+
     void restart_is_served_from_the_file()
     {
         {
@@ -226,7 +257,101 @@ private slots:
                     .isEmpty());
     }
 
+    void downloads_run_a_few_at_a_time()
+    {
+        if (!QFileInfo(QStringLiteral("/proc/self/task")).isDir())
+            QSKIP("needs /proc/self/task to count threads");
+        const int requests_before = m_server.request_count();
+        const int threads_before = thread_count();
+        int most_threads = 0;
+        const auto note_threads = [&] { most_threads = std::max(most_threads, thread_count() - threads_before); };
+
+        std::vector<std::unique_ptr<FlagLabel>> labels;
+        for (int i = 0; i < 500; ++i) {
+            labels.push_back(std::make_unique<FlagLabel>(QStringLiteral("P%1").arg(i), *m_cache));
+            note_threads();
+        }
+        // The first downloads hang in the stalled server; the rest wait.
+        QTRY_COMPARE(m_in_flight.load(), MAX_FLAG_DOWNLOADS);
+        note_threads();
+        QCOMPARE(m_server.request_count() - requests_before, MAX_FLAG_DOWNLOADS);
+        QCOMPARE(waiting_flag_label_count(), 500);
+
+        m_gate_open = true;
+        const auto all_shown = [&] {
+            note_threads();
+            return std::all_of(labels.begin(), labels.end(),
+                               [](const auto &label) { return !label->pixmap().isNull(); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(all_shown(), 60000);
+        QVERIFY2(most_threads <= MAX_FLAG_DOWNLOADS, qPrintable(QString::number(most_threads)));
+        QCOMPARE(m_most_in_flight.load(), MAX_FLAG_DOWNLOADS);
+        for (int i = 0; i < 500; ++i)
+            QCOMPARE(hits("p" + std::to_string(i)), 1);
+        QCOMPARE(m_server.request_count() - requests_before, 500);
+        QCOMPARE(waiting_flag_label_count(), 0);
+    }
+
+    void queued_codes_go_in_order_and_without_their_labels_are_skipped()
+    {
+        const int requests_before = m_server.request_count();
+        // Four held downloads take every place.
+        std::vector<std::unique_ptr<FlagLabel>> held;
+        for (int i = 0; i < MAX_FLAG_DOWNLOADS; ++i)
+            held.push_back(std::make_unique<FlagLabel>(QStringLiteral("h%1").arg(i), *m_cache));
+        QTRY_COMPARE(m_in_flight.load(), MAX_FLAG_DOWNLOADS);
+
+        auto gone = std::make_unique<FlagLabel>(QStringLiteral("QGONE"), *m_cache);
+        FlagLabel first(QStringLiteral("QA"), *m_cache);
+        auto second_gone = std::make_unique<FlagLabel>(QStringLiteral("QB"), *m_cache);
+        FlagLabel second(QStringLiteral("qb"), *m_cache);
+        FlagLabel third(QStringLiteral("QC"), *m_cache);
+        gone.reset();
+        second_gone.reset();
+        QCOMPARE(waiting_flag_label_count(), MAX_FLAG_DOWNLOADS + 3);
+
+        // One place frees up: the queued codes follow one another in the
+        // order they were asked for, the one nobody waits for any more left out.
+        release("h0");
+        QTRY_VERIFY(!third.pixmap().isNull());
+        QVERIFY(!first.pixmap().isNull());
+        QVERIFY(!second.pixmap().isNull());
+        QCOMPARE(last_arrivals(3), (std::vector<std::string>{"qa", "qb", "qc"}));
+        QCOMPARE(m_server.request_count() - requests_before, MAX_FLAG_DOWNLOADS + 3);
+        QCOMPARE(hits("qgone"), 0);
+        QVERIFY(!QFile::exists(m_cache->folder() + QStringLiteral("/qgone.png")));
+
+        // A later label for the skipped code downloads it.
+        m_gate_open = true;
+        FlagLabel again(QStringLiteral("qgone"), *m_cache);
+        QTRY_VERIFY(!again.pixmap().isNull());
+        QCOMPARE(hits("qgone"), 1);
+        QTRY_COMPARE(waiting_flag_label_count(), 0);
+    }
+
 private:
+    // Counts the requests being answered at once, and the most so far.
+    struct InFlight {
+        explicit InFlight(TestFlagLabel &t)
+            : test(t)
+        {
+            const int now = ++test.m_in_flight;
+            int most = test.m_most_in_flight;
+            while (now > most && !test.m_most_in_flight.compare_exchange_weak(most, now)) {
+            }
+        }
+        ~InFlight() { --test.m_in_flight; }
+        InFlight(const InFlight &) = delete;
+        InFlight &operator=(const InFlight &) = delete;
+        TestFlagLabel &test;
+    };
+
+    static int thread_count()
+    {
+        return static_cast<int>(
+            QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    }
+
     int hits(const std::string &code)
     {
         std::lock_guard lock(m_mutex);
@@ -234,10 +359,34 @@ private:
         return it == m_hits.end() ? 0 : it->second;
     }
 
+    bool released(const std::string &code)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_released.count(code) > 0;
+    }
+
+    void release(const std::string &code)
+    {
+        std::lock_guard lock(m_mutex);
+        m_released.insert(code);
+    }
+
+    std::vector<std::string> last_arrivals(std::size_t n)
+    {
+        std::lock_guard lock(m_mutex);
+        const std::size_t from = m_arrivals.size() > n ? m_arrivals.size() - n : 0;
+        return {m_arrivals.begin() + static_cast<std::ptrdiff_t>(from), m_arrivals.end()};
+    }
+
     LocalServer m_server;
     std::string m_png;
     std::mutex m_mutex;
+    std::string m_small_png;
     std::map<std::string, int> m_hits;
+    std::vector<std::string> m_arrivals;
+    std::set<std::string> m_released;
+    std::atomic_int m_in_flight{0};
+    std::atomic_int m_most_in_flight{0};
     std::atomic_bool m_gate_open{false};
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<FlagCache> m_cache;
