@@ -2,7 +2,6 @@
 
 #include "api/models.h"
 #include "ui/popup_geometry.h"
-#include "ui/loop_animation.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -41,58 +40,7 @@ class CategoryTabBar;
 class CourtBar;
 class DateNavBar;
 class TournamentBar;
-
-// The red dot beside the title while a match is live: fades from full to
-// faint every 900 ms, paused while hidden.
-class PulsingDot final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(PulsingDot)
-    Q_PROPERTY(double dot_opacity READ dot_opacity WRITE set_dot_opacity)
-
-public:
-    explicit PulsingDot(QWidget *parent = nullptr);
-
-    double dot_opacity() const { return m_opacity; }
-    void set_dot_opacity(double value);
-    LoopAnimation *animation() const { return m_animation; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    double m_opacity = 1.0;
-    LoopAnimation *m_animation = nullptr;
-};
-
-// A three-quarter ring turning clockwise once every 900 ms, paused while
-// hidden.
-class SpinnerWidget final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(SpinnerWidget)
-    Q_PROPERTY(double spin_angle READ spin_angle WRITE set_spin_angle)
-
-public:
-    explicit SpinnerWidget(int side = 44, const QString &color = QStringLiteral("#E94560"),
-                           QWidget *parent = nullptr);
-
-    double spin_angle() const { return m_angle; }
-    void set_spin_angle(double value);
-    LoopAnimation *animation() const { return m_animation; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    QString m_color;
-    double m_angle = 0.0;
-    LoopAnimation *m_animation = nullptr;
-};
+class PulsingDot;
 
 // The application's one window: a frameless, always-on-top tool window with
 // a shadow, a header, the filter bars, and either the match list or one side

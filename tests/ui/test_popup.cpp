@@ -8,6 +8,7 @@
 #include "core/watchlist.h"
 #include "local_server.h"
 #include "temp_home.h"
+#include "ui/animated_widgets.h"
 #include "ui/category_colors.h"
 #include "ui/court_bar.h"
 #include "ui/date_nav.h"
