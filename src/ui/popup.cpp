@@ -7,11 +7,10 @@
 #include "core/settings.h"
 #include "core/watchlist.h"
 #include "ui/animated_widgets.h"
-#include "ui/category_colors.h"
 #include "ui/court_bar.h"
 #include "ui/date_nav.h"
 #include "ui/icons.h"
-#include "ui/match_card.h"
+#include "ui/match_list.h"
 #include "ui/live_ticker.h"
 #include "ui/notification_banner.h"
 #include "ui/notification_history_panel.h"
@@ -24,7 +23,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -32,9 +30,6 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSpacerItem>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -53,9 +48,6 @@ constexpr int CORNER_RADIUS = 12;
 constexpr int SLIDE_IN_MS = 260;
 constexpr int SLIDE_OUT_MS = 200;
 constexpr int ERROR_MAX_CHARS = 60;
-// The share of one turn of the event loop that building or deleting cards
-// out of sight may take.
-constexpr qint64 CARD_WORK_BUDGET_NS = 4'000'000;
 
 const QString ACCENT = QStringLiteral("#E94560");
 const QString DEFAULT_TINT = QStringLiteral("#8892A4");
@@ -92,10 +84,6 @@ PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist,
     _auto_hide_timer = new QTimer(this);
     _auto_hide_timer->setSingleShot(true);
     connect(_auto_hide_timer, &QTimer::timeout, this, &PopupWindow::_retract_auto_hide);
-    m_card_work = new QTimer(this);
-    m_card_work->setSingleShot(true);
-    m_card_work->setInterval(0);
-    connect(m_card_work, &QTimer::timeout, this, &PopupWindow::_do_card_work);
 
     _build_ui();
     _apply_theme_ui(_theme);
@@ -105,13 +93,7 @@ PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist,
     connect(&_controller, &MatchController::error_occurred, this, &PopupWindow::_on_error);
 }
 
-PopupWindow::~PopupWindow()
-{
-    // Taking the widgets down moves the list's scroll bar; nothing of the
-    // list may call into the window once its own members are gone.
-    _scroll->viewport()->removeEventFilter(this);
-    disconnect(_scroll->verticalScrollBar(), nullptr, this, nullptr);
-}
+PopupWindow::~PopupWindow() = default;
 
 QPushButton *PopupWindow::_icon_btn(const QString &alias, const QString &tooltip, const QString &object_name)
 {
@@ -199,30 +181,15 @@ void PopupWindow::_build_ui()
     m_root->addWidget(_date_nav);
 
     // The court bar lives in the match list, under the first group header.
-    m_court_park = new QWidget(this);
-    m_court_park->hide();
-    _court_bar = new CourtBar(m_court_park);
+    _court_bar = new CourtBar(this);
     connect(_court_bar, &CourtBar::court_changed, this, &PopupWindow::_on_court_change);
-    m_court_bar_wanted = !_court_bar->isHidden();
 
     _banner = new NotificationBanner(this);
     m_root->addWidget(_banner);
 
     _build_panels();
 
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("MatchScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _content = new QWidget(_scroll);
-    _content->setObjectName(QStringLiteral("MatchContent"));
-    _content_layout = new QVBoxLayout(_content);
-    _content_layout->setContentsMargins(0, 6, 0, 6);
-    _content_layout->setSpacing(2);
-    _content_layout->addStretch();
-    _scroll->setWidget(_content);
-    _scroll->viewport()->installEventFilter(this);
-    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &PopupWindow::_on_list_moved);
+    _scroll = new MatchListView(_controller.flag_cache(), _watchlist, *_court_bar, this);
     m_root->addWidget(_scroll);
 
     _error_label = new QLabel(QString(), this);
@@ -636,345 +603,17 @@ void PopupWindow::_on_date_changing(const QDate &)
     _show_loading_placeholder();
 }
 
-MatchList PopupWindow::_filter(const MatchList &matches) const
-{
-    MatchList shown;
-    for (const Match &match : matches) {
-        if (_active_tournament && match.tournament.name != *_active_tournament)
-            continue;
-        if (_active_category && match.category != *_active_category)
-            continue;
-        if (_active_court && match.court != *_active_court)
-            continue;
-        shown.append(match);
-    }
-    return shown;
-}
-
-void PopupWindow::_retire(QWidget *widget)
-{
-    // Only what is in sight is hidden at once; the rest over the next turns,
-    // or as soon as the list moves onto it.
-    if (widget->geometry().intersects(_list_view()))
-        widget->hide();
-    m_retired.append(widget);
-    if (!m_card_work->isActive())
-        m_card_work->start();
-}
-
-void PopupWindow::_drop_list_item(QLayoutItem *item)
-{
-    if (QWidget *widget = item->widget()) {
-        if (widget == _court_bar)
-            _court_bar->setParent(m_court_park);
-        else
-            _retire(widget);
-    }
-    delete item;
-}
-
-void PopupWindow::_clear_list()
-{
-    m_pending_cards.clear();
-    while (QLayoutItem *item = _content_layout->takeAt(0))
-        _drop_list_item(item);
-}
-
-void PopupWindow::_add_court_bar_to_list(QLayoutItem *item)
-{
-    if (item)
-        _content_layout->addItem(item);
-    else
-        _content_layout->addWidget(_court_bar);
-    _court_bar->setVisible(m_court_bar_wanted);
-}
-
-int PopupWindow::_card_height_guess(const Match &match) const
-{
-    const bool live = match.status == MatchStatus::LIVE;
-    return m_card_heights.value(live, m_card_heights.value(!live, 0));
-}
-
-void PopupWindow::_add_card_slot(const Match &match, const QString &color)
-{
-    // Unlike the card, a spacer gets no spacing beside it: the slot stands
-    // for the card and the spacing before it, so the list has its final
-    // height from the start.
-    auto *slot = new QSpacerItem(0, _card_height_guess(match) + _content_layout->spacing(), QSizePolicy::Minimum,
-                                 QSizePolicy::Fixed);
-    _content_layout->addItem(slot);
-    m_pending_cards.append({slot, match, color});
-}
-
-void PopupWindow::_build_card_at(qsizetype pending_index)
-{
-    const PendingCard pending = m_pending_cards.takeAt(pending_index);
-    const int index = _content_layout->indexOf(pending.slot);
-    if (index < 0)
-        return;
-    delete _content_layout->takeAt(index);
-    auto *card = new MatchCard(pending.match, _controller.flag_cache(), _watchlist, pending.color, _content);
-    _content_layout->insertWidget(index, card);
-    card->ensurePolished();
-    m_card_heights.insert(pending.match.status == MatchStatus::LIVE, card->sizeHint().height());
-    // Shown now rather than by the layout's queued call, so that its cost
-    // falls in this turn.
-    if (_content->isVisible())
-        card->show();
-}
-
-bool PopupWindow::_build_cards_in_sight(const QElapsedTimer &clock)
-{
-    if (m_pending_cards.isEmpty() || !_scroll->isVisible())
-        return true;
-    // The list's items are walked with their own heights, as the layout
-    // will place them: spacing goes between two items that are not empty,
-    // and a slot carries its card's spacing itself.
-    const int top = _scroll->verticalScrollBar()->value();
-    const int bottom = top + _scroll->viewport()->height();
-    const int spacing = _content_layout->spacing();
-    int y = _content_layout->contentsMargins().top();
-    bool after_item = false;
-    for (int i = 0; i < _content_layout->count() && y < bottom; ++i) {
-        QLayoutItem *item = _content_layout->itemAt(i);
-        if (QSpacerItem *spacer = item->spacerItem()) {
-            const int h = spacer->sizeHint().height();
-            if (y + h > top) {
-                for (qsizetype p = 0; p < m_pending_cards.size(); ++p) {
-                    if (m_pending_cards.at(p).slot != spacer)
-                        continue;
-                    // The turn's share is spent: the next turn goes on.
-                    if (clock.nsecsElapsed() >= CARD_WORK_BUDGET_NS)
-                        return false;
-                    _build_card_at(p);
-                    after_item = true;
-                    break;
-                }
-            }
-            y += h;
-            continue;
-        }
-        if (item->isEmpty())
-            continue;
-        if (after_item)
-            y += spacing;
-        after_item = true;
-        y += item->sizeHint().height();
-    }
-    return true;
-}
-
-QRect PopupWindow::_list_view() const
-{
-    return QRect(0, _scroll->verticalScrollBar()->value(), _content->width(), _scroll->viewport()->height());
-}
-
-void PopupWindow::_hide_retired(const QElapsedTimer *clock)
-{
-    const QRect view = _list_view();
-    for (const QPointer<QWidget> &widget : std::as_const(m_retired)) {
-        if (!widget || widget->isHidden())
-            continue;
-        if (widget->geometry().intersects(view) || (clock && clock->nsecsElapsed() < CARD_WORK_BUDGET_NS))
-            widget->hide();
-    }
-}
-
-void PopupWindow::_on_list_moved()
-{
-    _hide_retired(nullptr);
-    QElapsedTimer clock;
-    clock.start();
-    if (!_build_cards_in_sight(clock))
-        m_card_work->start();
-}
-
-void PopupWindow::_do_card_work()
-{
-    // The cards in sight first, then the old widgets still shown are
-    // hidden, then the other cards are built top to bottom, then the old
-    // ones deleted.
-    QElapsedTimer clock;
-    clock.start();
-    if (_build_cards_in_sight(clock)) {
-        _hide_retired(&clock);
-        while (clock.nsecsElapsed() < CARD_WORK_BUDGET_NS) {
-            if (!m_pending_cards.isEmpty())
-                _build_card_at(0);
-            else if (!m_retired.isEmpty())
-                delete m_retired.takeFirst().data();
-            else
-                break;
-        }
-    }
-    if (card_work_pending() && !m_card_work->isActive())
-        m_card_work->start();
-}
-
-void PopupWindow::complete_card_work()
-{
-    m_card_work->stop();
-    while (!m_pending_cards.isEmpty())
-        _build_card_at(0);
-    const QList<QPointer<QWidget>> retired = std::exchange(m_retired, {});
-    for (const QPointer<QWidget> &widget : retired)
-        delete widget.data();
-}
-
-bool PopupWindow::card_work_pending() const
-{
-    return !m_pending_cards.isEmpty() || !m_retired.isEmpty();
-}
-
-bool PopupWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // More of the list comes into sight.
-    if (watched == _scroll->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
-        _on_list_moved();
-    return QWidget::eventFilter(watched, event);
-}
-
 void PopupWindow::_rebuild_cards(const MatchList &matches, bool keep_cards)
 {
-    // The turn's share of time for the cards in sight counts from here.
-    QElapsedTimer clock;
-    clock.start();
     m_cards_stale = false;
-    // The list is put together again from its old items where it can: a
-    // card whose record, stripe and stars are the same, a group header of
-    // the same name and the court bar keep their layout items, so only what
-    // changed is built, laid out and painted again. The cards not in sight
-    // are built later (slots of their height until then).
-    m_pending_cards.clear();
-    QHash<QWidget *, QLayoutItem *> item_of;
-    QMultiHash<std::int64_t, MatchCard *> reusable;
-    QHash<QString, QLabel *> old_headers;
-    while (QLayoutItem *item = _content_layout->takeAt(0)) {
-        QWidget *widget = item->widget();
-        if (!widget) {
-            delete item;
-            continue;
-        }
-        item_of.insert(widget, item);
-        if (!keep_cards)
-            continue;
-        if (auto *card = qobject_cast<MatchCard *>(widget))
-            reusable.insert(card->match().id, card);
-        else if (widget->objectName() == QLatin1String("TournamentGroupHeader"))
-            old_headers.insert(static_cast<QLabel *>(widget)->text(), static_cast<QLabel *>(widget));
-    }
-    const auto place = [this, &item_of](QWidget *widget) {
-        if (QLayoutItem *item = item_of.take(widget))
-            _content_layout->addItem(item);
-        else
-            _content_layout->addWidget(widget);
-    };
-    const auto reused_card = [this, &reusable](const Match &match, const QString &color) -> MatchCard * {
-        for (auto it = reusable.find(match.id); it != reusable.end() && it.key() == match.id; ++it) {
-            MatchCard *card = *it;
-            if (card->match() == match && card->stripe_color() == color && card->shows_watchlist(_watchlist)) {
-                reusable.erase(it);
-                return card;
-            }
-        }
-        return nullptr;
-    };
-    // What was not taken again goes, and the cards in sight are built.
-    const auto finish = [this, &item_of, &clock] {
-        for (QLayoutItem *item : std::as_const(item_of))
-            _drop_list_item(item);
-        _build_cards_in_sight(clock);
-        if (card_work_pending())
-            m_card_work->start();
-    };
-
-    MatchList base;
-    for (const Match &match : matches) {
-        if (_active_tournament && match.tournament.name != *_active_tournament)
-            continue;
-        if (_active_category && match.category != *_active_category)
-            continue;
-        base.append(match);
-    }
-    const MatchList shown = _filter(matches);
-
-    if (base.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("Nenhuma partida encontrada para esta data."), _content);
-        empty->setObjectName(QStringLiteral("EmptyState"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setContentsMargins(0, 40, 0, 40);
-        _content_layout->addWidget(empty);
-        _content_layout->addStretch();
-        finish();
-        return;
-    }
-
-    QStringList groups;
-    for (const Match &match : std::as_const(base)) {
-        if (!groups.contains(match.tournament.name))
-            groups.append(match.tournament.name);
-    }
-    for (qsizetype g = 0; g < groups.size(); ++g) {
-        const QString text = groups.at(g).toUpper();
-        QLabel *header = old_headers.take(text);
-        if (!header) {
-            header = new QLabel(text, _content);
-            header->setObjectName(QStringLiteral("TournamentGroupHeader"));
-            // Its height counts in finding the cards in sight.
-            header->ensurePolished();
-        }
-        place(header);
-        if (g == 0)
-            _add_court_bar_to_list(item_of.take(_court_bar));
-
-        int cards = 0;
-        for (const Match &match : shown) {
-            if (match.tournament.name != groups.at(g))
-                continue;
-            const QString color = _active_category ? QString() : category_color(match.category);
-            if (MatchCard *card = reused_card(match, color)) {
-                place(card);
-            } else {
-                _add_card_slot(match, color);
-                // The first card ever is built at once: its height sizes the slots.
-                if (m_card_heights.isEmpty())
-                    _build_card_at(m_pending_cards.size() - 1);
-            }
-            ++cards;
-        }
-        if (cards == 0) {
-            auto *none = new QLabel(QStringLiteral("Nenhuma partida encontrada para esta quadra."), _content);
-            none->setObjectName(QStringLiteral("EmptyState"));
-            none->setAlignment(Qt::AlignCenter);
-            none->setContentsMargins(0, 20, 0, 20);
-            _content_layout->addWidget(none);
-        }
-    }
-    _content_layout->addStretch();
-    finish();
+    _scroll->show_matches(matches, {_active_tournament, _active_category, _active_court}, keep_cards);
 }
 
 void PopupWindow::_show_loading_placeholder()
 {
     // The placeholder stands for the list to come, not for one that waits.
     m_cards_stale = false;
-    _clear_list();
-    auto *container = new QWidget(_content);
-    auto *layout = new QVBoxLayout(container);
-    layout->setContentsMargins(0, 60, 0, 0);
-    layout->setSpacing(12);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(new SpinnerWidget(44, ACCENT, container));
-    row->addStretch();
-    layout->addLayout(row);
-    auto *text = new QLabel(QStringLiteral("Carregando partidas…"), container);
-    text->setObjectName(QStringLiteral("EmptyState"));
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    layout->addStretch();
-    _content_layout->addWidget(container);
-    _content_layout->addStretch();
+    _scroll->show_loading_placeholder();
 }
 
 bool PopupWindow::_update_tournament_bar(const MatchList &matches)
@@ -1009,7 +648,7 @@ bool PopupWindow::_update_court_bar(const MatchList &matches)
         }
     }
     _court_bar->update_courts(courts);
-    m_court_bar_wanted = !_court_bar->isHidden();
+    _scroll->court_bar_updated();
     if (!_active_court || _court_bar->active() == _active_court)
         return false;
     _active_court.reset();

@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QPointer>
@@ -14,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class MatchCard;
 class MatchController;
 class NotificationHistory;
 class PlayerCache;
@@ -23,11 +21,8 @@ class WatchlistStore;
 struct NotificationEvent;
 
 class QLabel;
-class QLayoutItem;
 class QPropertyAnimation;
 class QPushButton;
-class QScrollArea;
-class QSpacerItem;
 class QTimer;
 class QVBoxLayout;
 
@@ -38,6 +33,7 @@ class SettingsPanel;
 class WatchlistPanel;
 class CategoryTabBar;
 class CourtBar;
+class MatchListView;
 class DateNavBar;
 class TournamentBar;
 class PulsingDot;
@@ -79,20 +75,12 @@ public:
     void _show_panel(QWidget *panel);
     QWidget *active_panel() const { return _active_panel; }
 
-    // The list builds the cards in sight at once and the others over the
-    // following turns of the event loop, a few at a time, and deletes the
-    // cards it took out the same way. This does all that is left at once.
-    void complete_card_work();
-    // Cards waiting to be built or deleted.
-    bool card_work_pending() const;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -134,7 +122,6 @@ private:
     // The cards of a list that arrives while the window is hidden are built
     // when it shows again.
     void _rebuild_cards_when_seen();
-    MatchList _filter(const MatchList &matches) const;
     // Both return true when the bar dropped the window's selection, which
     // the window then drops too.
     bool _update_tournament_bar(const MatchList &matches);
@@ -142,32 +129,6 @@ private:
     void _ingest_tournament_ranges(const MatchList &matches);
     bool _apply_date_range_for_tournament(const std::optional<QString> &tournament);
     void _show_loading_placeholder();
-    // Empties the list; what it held is deleted over the next turns.
-    void _clear_list();
-    // With the court bar's old item, when it had one.
-    void _add_court_bar_to_list(QLayoutItem *item = nullptr);
-    // A widget taken out of the list: hidden at once when in sight (the
-    // card work hides the others), deleted by the card work later.
-    void _retire(QWidget *widget);
-    // An item taken out of the list and not put back: the court bar goes
-    // back to its park, widgets are retired, spacers deleted.
-    void _drop_list_item(QLayoutItem *item);
-    // The slot of a card not built yet: a spacer of the card's height.
-    void _add_card_slot(const Match &match, const QString &color);
-    void _build_card_at(qsizetype pending_index);
-    int _card_height_guess(const Match &match) const;
-    // Builds the cards in sight within the turn's share of time, measured
-    // from clock; false when some are left for the next turn.
-    bool _build_cards_in_sight(const QElapsedTimer &clock);
-    // The part of the list in sight, in the list's coordinates.
-    QRect _list_view() const;
-    // Hides the old widgets still shown: those in sight, and the others
-    // while the turn's share of time measured by clock lasts (none when
-    // clock is null).
-    void _hide_retired(const QElapsedTimer *clock);
-    // More of the list comes into sight (scrolled, shown, resized).
-    void _on_list_moved();
-    void _do_card_work();
 
     // Placement and collapse.
     void _toggle_collapse();
@@ -239,32 +200,13 @@ private:
     TournamentBar *_tournament_bar = nullptr;
     DateNavBar *_date_nav = nullptr;
     CourtBar *_court_bar = nullptr;
-    // Holds the court bar, out of sight, while it is not in the list.
-    QWidget *m_court_park = nullptr;
-    // The court bar's own choice to be shown, kept while it is parked.
-    bool m_court_bar_wanted = false;
     NotificationBanner *_banner = nullptr;
     WatchlistPanel *_watchlist_panel = nullptr;
     NotificationHistoryPanel *_history_panel = nullptr;
     SettingsPanel *_settings_panel = nullptr;
     QList<QWidget *> m_panels;
     QMap<QWidget *, QPointer<QPropertyAnimation>> m_slides;
-    QScrollArea *_scroll = nullptr;
-    QWidget *_content = nullptr;
-    QVBoxLayout *_content_layout = nullptr;
+    // The match list, in its scroll area.
+    MatchListView *_scroll = nullptr;
     QLabel *_error_label = nullptr;
-
-    // A card of the list not built yet, top to bottom.
-    struct PendingCard {
-        QSpacerItem *slot = nullptr;
-        Match match;
-        QString color;
-    };
-    QList<PendingCard> m_pending_cards;
-    // Taken out of the list, waiting to be deleted (those that were out of
-    // sight also to be hidden).
-    QList<QPointer<QWidget>> m_retired;
-    QTimer *m_card_work = nullptr;
-    // The height of the last card built, by whether it was live.
-    QHash<bool, int> m_card_heights;
 };
