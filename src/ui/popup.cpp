@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/watchlist.h"
 #include "ui/animated_widgets.h"
+#include "ui/auto_hide.h"
 #include "ui/court_bar.h"
 #include "ui/date_nav.h"
 #include "ui/icons.h"
@@ -52,13 +53,6 @@ constexpr int ERROR_MAX_CHARS = 60;
 const QString ACCENT = QStringLiteral("#E94560");
 const QString DEFAULT_TINT = QStringLiteral("#8892A4");
 
-void repolish(QWidget *widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -74,18 +68,16 @@ PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist,
     , _notification_history(notification_history)
     , _settings(settings)
     , _theme(initial_theme)
-    , _auto_hide_mode(settings ? settings->auto_hide_mode() : QStringLiteral("off"))
 {
     setObjectName(QStringLiteral("PopupWindow"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(WINDOW_WIDTH);
 
-    _auto_hide_timer = new QTimer(this);
-    _auto_hide_timer->setSingleShot(true);
-    connect(_auto_hide_timer, &QTimer::timeout, this, &PopupWindow::_retract_auto_hide);
 
     _build_ui();
+    _auto_hide = new AutoHideDock(*this, settings ? settings->auto_hide_mode() : QStringLiteral("off"),
+                                  {_header, _live_ticker, _scroll});
     _apply_theme_ui(_theme);
 
     connect(&_controller, &MatchController::data_updated, this, &PopupWindow::_on_data);
@@ -409,8 +401,8 @@ void PopupWindow::_toggle_history_panel()
     if (_active_panel && _active_panel == _history_panel) {
         if (_history_opened_from_collapsed) {
             _collapse();
-            if (_auto_hide_mode != QLatin1String("off"))
-                _sync_auto_hide_after_collapse();
+            if (_auto_hide->is_on())
+                _auto_hide->sync_after_collapse();
         } else {
             _show_panel(nullptr);
         }
@@ -465,12 +457,12 @@ void PopupWindow::paintEvent(QPaintEvent *event)
     painter.setBrush(background);
     painter.drawRoundedRect(content, CORNER_RADIUS, CORNER_RADIUS);
 
-    if (_auto_hide_docked_edge) {
+    if (const std::optional<QString> &edge = _auto_hide->docked_edge()) {
         const double side = 12;
-        if (*_auto_hide_docked_edge == QLatin1String("top")) {
+        if (*edge == QLatin1String("top")) {
             painter.fillRect(QRectF(content.left(), content.top(), side, side), background);
             painter.fillRect(QRectF(content.right() - side, content.top(), side, side), background);
-        } else if (*_auto_hide_docked_edge == QLatin1String("side")) {
+        } else if (*edge == QLatin1String("side")) {
             painter.fillRect(QRectF(content.right() - side, content.top(), side, side), background);
             painter.fillRect(QRectF(content.right() - side, content.bottom() - side, side, side), background);
         }
@@ -728,12 +720,10 @@ void PopupWindow::show_at_startup()
     _collapse();
     _expanded_height = startup_expanded_height(area);
     move(startup_position(area, width()));
-    if (_auto_hide_mode == QLatin1String("off")) {
+    if (_auto_hide->is_on())
+        _auto_hide->rest();
+    else
         _collapsed_pos = pos();
-    } else {
-        move(_auto_hide_positions().first);
-        _auto_hide_peeking = false;
-    }
     show();
     _controller.set_active(true);
 }
@@ -754,8 +744,8 @@ void PopupWindow::_toggle_collapse()
         _expand();
     } else {
         _collapse();
-        if (_auto_hide_mode != QLatin1String("off"))
-            _sync_auto_hide_after_collapse();
+        if (_auto_hide->is_on())
+            _auto_hide->sync_after_collapse();
     }
 }
 
@@ -799,7 +789,7 @@ void PopupWindow::_collapse()
 
     setFixedHeight(_collapsed_window_height());
 
-    if (_auto_hide_mode == QLatin1String("off")) {
+    if (!_auto_hide->is_on()) {
         if (_collapsed_pos)
             move(*_collapsed_pos);
         else
@@ -814,14 +804,8 @@ QRect PopupWindow::_area_at_window_centre() const
 
 void PopupWindow::_expand()
 {
-    _auto_hide_timer->stop();
-    _auto_hide_peeking = false;
     _is_collapsed = false;
-
-    if (_auto_hide_mode != QLatin1String("off"))
-        _set_auto_hide_docked(_auto_hide_mode);
-    else
-        _set_auto_hide_docked(std::nullopt);
+    _auto_hide->expanded();
 
     _today_btn->show();
     if (_watchlist_btn)
@@ -857,8 +841,8 @@ void PopupWindow::_update_collapsed_height()
         return;
     _live_ticker->setVisible(_live_ticker->has_matches());
     setFixedHeight(_collapsed_window_height());
-    if (_auto_hide_mode != QLatin1String("off"))
-        _sync_auto_hide_after_collapse();
+    if (_auto_hide->is_on())
+        _auto_hide->sync_after_collapse();
 }
 
 // ---------------------------------------------------------------------------
@@ -890,7 +874,7 @@ void PopupWindow::mouseMoveEvent(QMouseEvent *event)
 
 void PopupWindow::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (_drag_pos && _is_collapsed && _auto_hide_mode == QLatin1String("off"))
+    if (_drag_pos && _is_collapsed && !_auto_hide->is_on())
         _collapsed_pos = pos();
     _drag_pos.reset();
     QWidget::mouseReleaseEvent(event);
@@ -900,14 +884,11 @@ bool PopupWindow::event(QEvent *event)
 {
     // Qt delivers the window's loss of activation as WindowDeactivate to
     // event(); changeEvent only sees the ActivationChange that follows.
-    if (event->type() == QEvent::WindowDeactivate && !_drag_pos) {
-        if (_is_collapsed && _auto_hide_mode != QLatin1String("off") && _auto_hide_peeking) {
-            _auto_hide_timer->stop();
-            _retract_auto_hide();
-        } else if (isVisible()) {
-            hide_popup();
-            m_deactivation_hide.start();
-        }
+    // A collapsed bar in view retracts instead.
+    if (event->type() == QEvent::WindowDeactivate && !_drag_pos && !_auto_hide->retract_on_deactivation()
+        && isVisible()) {
+        hide_popup();
+        m_deactivation_hide.start();
     }
     return QWidget::event(event);
 }
@@ -915,125 +896,19 @@ bool PopupWindow::event(QEvent *event)
 // ---------------------------------------------------------------------------
 // Auto-hide docking
 
-std::pair<QPoint, QPoint> PopupWindow::_auto_hide_positions() const
-{
-    return auto_hide_positions(_auto_hide_mode, _area_at_window_centre(), geometry());
-}
-
-void PopupWindow::_apply_corner_radius(QWidget *widget, const QString &selector,
-                                       const std::optional<QStringList> &radii)
-{
-    static const QStringList corner_props = {
-        QStringLiteral("border-top-left-radius"), QStringLiteral("border-top-right-radius"),
-        QStringLiteral("border-bottom-right-radius"), QStringLiteral("border-bottom-left-radius")};
-    if (!radii) {
-        widget->setStyleSheet(QString());
-    } else {
-        QString rule = selector + QStringLiteral(" { ");
-        for (int i = 0; i < corner_props.size(); ++i)
-            rule += corner_props.at(i) + QStringLiteral(": ") + radii->value(i) + QStringLiteral("; ");
-        rule += QLatin1Char('}');
-        widget->setStyleSheet(rule);
-    }
-    repolish(widget);
-}
-
-void PopupWindow::_set_auto_hide_docked(const std::optional<QString> &edge)
-{
-    _auto_hide_docked_edge = edge;
-
-    const bool ticker_shown = _is_collapsed && _live_ticker->isVisibleTo(this);
-    const bool header_bottom_most = _is_collapsed && !ticker_shown;
-    std::optional<QStringList> header, ticker, list;
-    const auto r = [](const char *a, const char *b, const char *c, const char *d) {
-        return QStringList{QString::fromLatin1(a), QString::fromLatin1(b), QString::fromLatin1(c),
-                           QString::fromLatin1(d)};
-    };
-    if (edge && *edge == QLatin1String("top")) {
-        header = header_bottom_most ? r("0px", "0px", "12px", "12px") : r("0px", "0px", "0px", "0px");
-        if (ticker_shown)
-            ticker = r("0px", "0px", "12px", "12px");
-        if (!_is_collapsed)
-            list = r("0px", "0px", "12px", "12px");
-    } else if (edge && *edge == QLatin1String("side")) {
-        header = header_bottom_most ? r("12px", "0px", "0px", "12px") : r("12px", "0px", "0px", "0px");
-        if (ticker_shown)
-            ticker = r("0px", "0px", "0px", "12px");
-        if (!_is_collapsed)
-            list = r("0px", "0px", "0px", "12px");
-    }
-    _apply_corner_radius(_header, QStringLiteral("QWidget#Header"), header);
-    _apply_corner_radius(_live_ticker, QStringLiteral("QWidget#LiveTicker"), ticker);
-    _apply_corner_radius(_scroll, QStringLiteral("QScrollArea#MatchScroll"), list);
-    update();
-}
-
-void PopupWindow::_sync_auto_hide_after_collapse()
-{
-    const auto [rest, peek] = _auto_hide_positions();
-    if (underMouse()) {
-        _auto_hide_peeking = true;
-        _set_auto_hide_docked(_auto_hide_mode);
-        move(peek);
-    } else {
-        _auto_hide_peeking = false;
-        _set_auto_hide_docked(std::nullopt);
-        move(rest);
-    }
-}
-
-void PopupWindow::_animate_auto_hide_move(const QPoint &target)
-{
-    // One move at a time: a new target replaces the running one.
-    for (QPropertyAnimation *running : findChildren<QPropertyAnimation *>(QStringLiteral("AutoHideMove"),
-                                                                         Qt::FindDirectChildrenOnly))
-        running->stop();
-    auto *animation = new QPropertyAnimation(this, "pos", this);
-    animation->setObjectName(QStringLiteral("AutoHideMove"));
-    animation->setStartValue(pos());
-    animation->setEndValue(target);
-    animation->setDuration(AUTO_HIDE_ANIM_MS);
-    animation->setEasingCurve(QEasingCurve::OutQuart);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void PopupWindow::_peek_auto_hide()
-{
-    if (_auto_hide_mode == QLatin1String("off") || !_is_collapsed || _auto_hide_peeking)
-        return;
-    _animate_auto_hide_move(_auto_hide_positions().second);
-    _auto_hide_peeking = true;
-    _set_auto_hide_docked(_auto_hide_mode);
-}
-
-void PopupWindow::_retract_auto_hide()
-{
-    if (_auto_hide_mode == QLatin1String("off") || !_auto_hide_peeking)
-        return;
-    _animate_auto_hide_move(_auto_hide_positions().first);
-    _auto_hide_peeking = false;
-    _set_auto_hide_docked(std::nullopt);
-}
-
 void PopupWindow::set_auto_hide_mode(const QString &mode)
 {
-    _auto_hide_timer->stop();
-    _auto_hide_peeking = false;
-    _set_auto_hide_docked(std::nullopt);
-    _auto_hide_mode = mode;
+    _auto_hide->set_mode(mode);
 }
 
 void PopupWindow::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
-    _auto_hide_timer->stop();
-    if (_is_collapsed && _auto_hide_mode != QLatin1String("off"))
-        _peek_auto_hide();
+    _auto_hide->pointer_entered();
 }
 
 void PopupWindow::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
-    if (_is_collapsed && _auto_hide_mode != QLatin1String("off") && _auto_hide_peeking)
-        _auto_hide_timer->start(AUTO_HIDE_LEAVE_DELAY_MS);
+    _auto_hide->pointer_left();
 }

@@ -32,6 +32,7 @@ class NotificationHistoryPanel;
 class SettingsPanel;
 class WatchlistPanel;
 class CategoryTabBar;
+class AutoHideDock;
 class CourtBar;
 class MatchListView;
 class DateNavBar;
@@ -139,16 +140,6 @@ private:
     QRect _area_at_window_centre() const;
     void _show_error_if_active();
 
-    // Auto-hide docking.
-    std::pair<QPoint, QPoint> _auto_hide_positions() const;
-    void _apply_corner_radius(QWidget *widget, const QString &selector,
-                              const std::optional<QStringList> &radii);
-    void _set_auto_hide_docked(const std::optional<QString> &edge);
-    void _sync_auto_hide_after_collapse();
-    void _animate_auto_hide_move(const QPoint &target);
-    void _peek_auto_hide();
-    void _retract_auto_hide();
-
     MatchController &_controller;
     WatchlistStore *_watchlist = nullptr;
     PlayerCache *_player_cache = nullptr;
@@ -172,10 +163,7 @@ private:
     QMap<QString, QPair<QDate, QDate>> _tournament_date_ranges;
     std::optional<QPoint> _drag_pos;
     std::optional<QPoint> _collapsed_pos;
-    QString _auto_hide_mode;
-    bool _auto_hide_peeking = false;
-    std::optional<QString> _auto_hide_docked_edge;
-    QTimer *_auto_hide_timer = nullptr;
+    AutoHideDock *_auto_hide = nullptr;
 
     // The error line's text still applies (no data arrived since).
     bool m_error_active = false;

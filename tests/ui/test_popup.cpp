@@ -1024,7 +1024,7 @@ void TestPopup::auto_hide_top_rest_peek_retract()
     // Leaving starts the delay; coming back within it keeps the bar out.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(window.get(), &leave);
-    auto *timer = window->findChild<QTimer *>();
+    auto *timer = window->findChild<QTimer *>(QStringLiteral("AutoHideTimer"));
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 450);
     QApplication::sendEvent(window.get(), &enter);
