@@ -15,6 +15,7 @@
 #include "ui/live_ticker.h"
 #include "ui/notification_banner.h"
 #include "ui/notification_history_panel.h"
+#include "ui/panel_slides.h"
 #include "ui/settings_panel.h"
 #include "ui/watchlist_panel.h"
 #include "ui/styles.h"
@@ -29,7 +30,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -46,8 +46,6 @@ namespace {
 
 constexpr int HEADER_HEIGHT = 46;
 constexpr int CORNER_RADIUS = 12;
-constexpr int SLIDE_IN_MS = 260;
-constexpr int SLIDE_OUT_MS = 200;
 constexpr int ERROR_MAX_CHARS = 60;
 
 const QString ACCENT = QStringLiteral("#E94560");
@@ -183,6 +181,7 @@ void PopupWindow::_build_ui()
 
     _scroll = new MatchListView(_controller.flag_cache(), _watchlist, *_court_bar, this);
     m_root->addWidget(_scroll);
+    m_slides = new PanelSlides(*m_root, m_panels, *_scroll, this);
 
     _error_label = new QLabel(QString(), this);
     _error_label->setObjectName(QStringLiteral("ErrorLabel"));
@@ -242,13 +241,13 @@ void PopupWindow::_show_panel(QWidget *panel)
     _active_panel = panel;
 
     if (previous && previous != panel)
-        _slide_out(previous);
+        m_slides->slide_out(previous);
 
     _scroll->setVisible(panel == nullptr);
     for (QWidget *candidate : std::as_const(m_panels)) {
         if (candidate == panel) {
             // A panel shown again while it still slides out stays in view.
-            _stop_slide(candidate);
+            m_slides->stop(candidate);
             candidate->show();
         } else if (candidate != previous) {
             candidate->hide();
@@ -264,67 +263,7 @@ void PopupWindow::_show_panel(QWidget *panel)
     _update_history_btn();
 
     if (panel)
-        _slide_in(panel);
-}
-
-void PopupWindow::_stop_slide(QWidget *panel)
-{
-    const QPointer<QPropertyAnimation> running = m_slides.take(panel);
-    if (running)
-        running->stop(); // deletes itself; a stopped slide-out never hides
-    _return_to_layout(panel);
-}
-
-void PopupWindow::_return_to_layout(QWidget *panel)
-{
-    if (m_root->indexOf(panel) >= 0)
-        return;
-    // Back to its place among the panels, which all stand just above the list.
-    int index = m_root->indexOf(_scroll);
-    for (qsizetype i = m_panels.indexOf(panel) + 1; i < m_panels.size(); ++i) {
-        const int later = m_root->indexOf(m_panels.at(i));
-        if (later >= 0) {
-            index = later;
-            break;
-        }
-    }
-    m_root->insertWidget(index, panel);
-}
-
-void PopupWindow::_slide_in(QWidget *panel)
-{
-    _stop_slide(panel);
-    m_root->activate();
-    const QRect target = panel->geometry();
-    panel->move(target.x(), target.y() + target.height());
-    auto *animation = new QPropertyAnimation(panel, "pos", panel);
-    animation->setStartValue(QPoint(target.x(), target.y() + target.height()));
-    animation->setEndValue(target.topLeft());
-    animation->setDuration(SLIDE_IN_MS);
-    animation->setEasingCurve(QEasingCurve::OutQuart);
-    m_slides.insert(panel, animation);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void PopupWindow::_slide_out(QWidget *panel)
-{
-    _stop_slide(panel);
-    const QRect from = panel->geometry();
-    // While it slides away the panel gives up its room in the layout, so the
-    // new panel (or the list) takes the whole place at once.
-    m_root->removeWidget(panel);
-    panel->setGeometry(from);
-    auto *animation = new QPropertyAnimation(panel, "pos", panel);
-    animation->setStartValue(from.topLeft());
-    animation->setEndValue(QPoint(from.x(), from.y() + from.height()));
-    animation->setDuration(SLIDE_OUT_MS);
-    animation->setEasingCurve(QEasingCurve::InQuart);
-    connect(animation, &QPropertyAnimation::finished, panel, [this, panel] {
-        panel->hide();
-        _return_to_layout(panel);
-    });
-    m_slides.insert(panel, animation);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+        m_slides->slide_in(panel);
 }
 
 // ---------------------------------------------------------------------------
@@ -770,7 +709,7 @@ void PopupWindow::_collapse()
     _history_opened_from_collapsed = false;
     _scroll->hide();
     for (QWidget *panel : std::as_const(m_panels)) {
-        _stop_slide(panel);
+        m_slides->stop(panel);
         panel->hide();
     }
     _tournament_bar->hide();

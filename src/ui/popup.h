@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QPair>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -21,7 +20,6 @@ class WatchlistStore;
 struct NotificationEvent;
 
 class QLabel;
-class QPropertyAnimation;
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
@@ -29,6 +27,7 @@ class QVBoxLayout;
 class LiveTicker;
 class NotificationBanner;
 class NotificationHistoryPanel;
+class PanelSlides;
 class SettingsPanel;
 class WatchlistPanel;
 class CategoryTabBar;
@@ -93,10 +92,6 @@ private:
     void _add_panel(QWidget *panel);
     QPushButton *_icon_btn(const QString &alias, const QString &tooltip,
                            const QString &object_name = QStringLiteral("HeaderBtn"));
-    void _slide_in(QWidget *panel);
-    void _slide_out(QWidget *panel);
-    void _stop_slide(QWidget *panel);
-    void _return_to_layout(QWidget *panel);
 
     void _update_history_btn();
     void _set_history_badge(int count);
@@ -193,7 +188,7 @@ private:
     NotificationHistoryPanel *_history_panel = nullptr;
     SettingsPanel *_settings_panel = nullptr;
     QList<QWidget *> m_panels;
-    QMap<QWidget *, QPointer<QPropertyAnimation>> m_slides;
+    PanelSlides *m_slides = nullptr;
     // The match list, in its scroll area.
     MatchListView *_scroll = nullptr;
     QLabel *_error_label = nullptr;
