@@ -433,7 +433,7 @@ void PopupWindow::_on_data(const MatchList &matches)
         _watchlist_panel->update_players(matches);
 
     _update_today_btn();
-    _ingest_tournament_ranges(matches);
+    _tournament_date_ranges.ingest(matches);
     const QDate shown_day = _controller.selected_date();
     _apply_date_range_for_tournament(_active_tournament);
     const bool tournament_dropped = _update_tournament_bar(matches);
@@ -586,45 +586,10 @@ bool PopupWindow::_update_court_bar(const MatchList &matches)
     return true;
 }
 
-void PopupWindow::_ingest_tournament_ranges(const MatchList &matches)
-{
-    for (const Match &match : matches) {
-        const QString &start_text = match.tournament.start_date;
-        const QString &end_text = match.tournament.end_date;
-        if (start_text.isEmpty() || end_text.isEmpty())
-            continue;
-        const QDate start = QDate::fromString(start_text, Qt::ISODate);
-        const QDate end = QDate::fromString(end_text, Qt::ISODate);
-        if (!start.isValid() || !end.isValid())
-            continue;
-        const QString &name = match.tournament.name;
-        const auto known = _tournament_date_ranges.constFind(name);
-        if (known == _tournament_date_ranges.constEnd())
-            _tournament_date_ranges.insert(name, {start, end});
-        else
-            _tournament_date_ranges.insert(name, {std::min(known->first, start), std::max(known->second, end)});
-    }
-}
-
 bool PopupWindow::_apply_date_range_for_tournament(const std::optional<QString> &tournament)
 {
     const QDate today = QDate::currentDate();
-    QDate start = today.addDays(-7);
-    QDate end = today.addDays(14);
-    if (!tournament) {
-        if (!_tournament_date_ranges.isEmpty()) {
-            start = _tournament_date_ranges.first().first;
-            end = _tournament_date_ranges.first().second;
-            for (const auto &range : std::as_const(_tournament_date_ranges)) {
-                start = std::min(start, range.first);
-                end = std::max(end, range.second);
-            }
-        }
-    } else if (const auto known = _tournament_date_ranges.constFind(*tournament);
-               known != _tournament_date_ranges.constEnd()) {
-        start = known->first;
-        end = known->second;
-    }
+    const auto [start, end] = _tournament_date_ranges.range_for(tournament, today);
     _date_nav->set_range(start, end);
 
     const QDate selected = _controller.selected_date();

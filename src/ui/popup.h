@@ -2,11 +2,10 @@
 
 #include "api/models.h"
 #include "ui/popup_geometry.h"
+#include "ui/tournament_windows.h"
 
 #include <QDate>
 #include <QElapsedTimer>
-#include <QMap>
-#include <QPair>
 #include <QWidget>
 
 #include <memory>
@@ -122,7 +121,6 @@ private:
     // the window then drops too.
     bool _update_tournament_bar(const MatchList &matches);
     bool _update_court_bar(const MatchList &matches);
-    void _ingest_tournament_ranges(const MatchList &matches);
     bool _apply_date_range_for_tournament(const std::optional<QString> &tournament);
     void _show_loading_placeholder();
 
@@ -155,7 +153,7 @@ private:
     QWidget *_active_panel = nullptr;
     int _history_badge_count = 0;
     bool _history_opened_from_collapsed = false;
-    QMap<QString, QPair<QDate, QDate>> _tournament_date_ranges;
+    TournamentWindows _tournament_date_ranges;
     std::optional<QPoint> _drag_pos;
     std::optional<QPoint> _collapsed_pos;
     AutoHideDock *_auto_hide = nullptr;
