@@ -16,6 +16,7 @@
 #include "ui/notification_banner.h"
 #include "ui/notification_history_panel.h"
 #include "ui/panel_slides.h"
+#include "ui/popup_frame.h"
 #include "ui/settings_panel.h"
 #include "ui/watchlist_panel.h"
 #include "ui/styles.h"
@@ -28,16 +29,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 using namespace popup_geometry;
@@ -45,7 +40,6 @@ using namespace popup_geometry;
 namespace {
 
 constexpr int HEADER_HEIGHT = 46;
-constexpr int CORNER_RADIUS = 12;
 constexpr int ERROR_MAX_CHARS = 60;
 
 const QString ACCENT = QStringLiteral("#E94560");
@@ -363,49 +357,7 @@ void PopupWindow::paintEvent(QPaintEvent *event)
 {
     const QColor background(_theme == QLatin1String("light") ? QStringLiteral("#F0F4F8")
                                                               : QStringLiteral("#1A1A2E"));
-    // Inside the content and away from its rounded corners every pixel is
-    // the plain background. The repaints of the small animated widgets lie
-    // there: they need a fill, not the shadow and the rounded shapes.
-    const QRect content_px = rect().adjusted(SHADOW, SHADOW, -SHADOW, -SHADOW);
-    const QRect across = content_px.adjusted(1, CORNER_RADIUS, -1, -CORNER_RADIUS);
-    const QRect down = content_px.adjusted(CORNER_RADIUS, 1, -CORNER_RADIUS, -1);
-    const QRegion &dirty = event->region();
-    if (std::all_of(dirty.begin(), dirty.end(),
-                    [&](const QRect &r) { return across.contains(r) || down.contains(r); })) {
-        QPainter painter(this);
-        for (const QRect &r : dirty)
-            painter.fillRect(r, background);
-        return;
-    }
-
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-
-    const QRectF outer = rect();
-    for (int d = SHADOW; d >= 1; --d) {
-        const double t = 1.0 - (d - 1) / 8.0;
-        const int alpha = static_cast<int>(std::floor(22.0 * std::pow(t, 2.2)));
-        const double inset = SHADOW - d;
-        const double radius = 12.0 + 0.4 * d;
-        painter.setBrush(QColor(0, 0, 0, alpha));
-        painter.drawRoundedRect(outer.adjusted(inset, inset, -inset, -inset), radius, radius);
-    }
-
-    const QRectF content = outer.adjusted(SHADOW, SHADOW, -SHADOW, -SHADOW);
-    painter.setBrush(background);
-    painter.drawRoundedRect(content, CORNER_RADIUS, CORNER_RADIUS);
-
-    if (const std::optional<QString> &edge = _auto_hide->docked_edge()) {
-        const double side = 12;
-        if (*edge == QLatin1String("top")) {
-            painter.fillRect(QRectF(content.left(), content.top(), side, side), background);
-            painter.fillRect(QRectF(content.right() - side, content.top(), side, side), background);
-        } else if (*edge == QLatin1String("side")) {
-            painter.fillRect(QRectF(content.right() - side, content.top(), side, side), background);
-            painter.fillRect(QRectF(content.right() - side, content.bottom() - side, side, side), background);
-        }
-    }
+    paint_popup_frame(*this, event->region(), background, _auto_hide->docked_edge());
 }
 
 // ---------------------------------------------------------------------------

@@ -20,7 +20,6 @@ struct NotificationEvent;
 
 class QLabel;
 class QPushButton;
-class QTimer;
 class QVBoxLayout;
 
 class LiveTicker;
