@@ -74,6 +74,8 @@ void AutoHideDock::rest()
 
 void AutoHideDock::sync_after_collapse()
 {
+    if (!is_on())
+        return;
     const auto [rest, peek] = positions();
     if (m_window.underMouse()) {
         _auto_hide_peeking = true;

@@ -51,8 +51,9 @@ public:
 
     // The collapsed window is put at rest at once (at start-up).
     void rest();
-    // After a collapse or a change of the collapsed height: in view at once
-    // while the pointer is over the window, else at rest.
+    // After a collapse or a change of the collapsed height, in a docking
+    // mode: in view at once while the pointer is over the window, else at
+    // rest.
     void sync_after_collapse();
     // The window expanded: the bar neither rests nor peeks; the look is that
     // of the mode's edge.

@@ -25,6 +25,16 @@ const QString ACCENT = QStringLiteral("#E94560");
 
 } // namespace
 
+QStringList tournament_names(const MatchList &matches)
+{
+    QStringList names;
+    for (const Match &match : matches) {
+        if (!names.contains(match.tournament.name))
+            names.append(match.tournament.name);
+    }
+    return names;
+}
+
 MatchListView::MatchListView(FlagCache &flag_cache, WatchlistStore *watchlist, QWidget &court_bar, QWidget *parent)
     : QScrollArea(parent)
     , m_flag_cache(flag_cache)
@@ -327,11 +337,7 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
         return;
     }
 
-    QStringList groups;
-    for (const Match &match : std::as_const(base)) {
-        if (!groups.contains(match.tournament.name))
-            groups.append(match.tournament.name);
-    }
+    const QStringList groups = tournament_names(base);
     for (qsizetype g = 0; g < groups.size(); ++g) {
         const QString text = groups.at(g).toUpper();
         QLabel *header = old_headers.take(text);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -26,6 +27,9 @@ struct MatchFilters {
     std::optional<MatchCategory> category;
     std::optional<QString> court;
 };
+
+// The tournaments of the matches, in the order of their first matches.
+QStringList tournament_names(const MatchList &matches);
 
 // The scrolling list of the day's matches, grouped by tournament: a header
 // per tournament, the court bar under the first one, and a card per match;

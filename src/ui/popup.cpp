@@ -79,7 +79,8 @@ PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist,
 
 PopupWindow::~PopupWindow() = default;
 
-QPushButton *PopupWindow::_icon_btn(const QString &alias, const QString &tooltip, const QString &object_name)
+QPushButton *PopupWindow::_icon_btn(const QString &alias, const QString &tooltip, void (PopupWindow::*on_click)(),
+                                    const QString &object_name)
 {
     auto *button = new QPushButton(_header);
     button->setObjectName(object_name);
@@ -87,6 +88,8 @@ QPushButton *PopupWindow::_icon_btn(const QString &alias, const QString &tooltip
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(icon(alias));
     button->setIconSize(icon_size(15));
+    connect(button, &QPushButton::clicked, this, on_click);
+    _header->layout()->addWidget(button);
     return button;
 }
 
@@ -125,26 +128,18 @@ void PopupWindow::_build_ui()
     header_layout->addWidget(_today_btn);
 
     if (_watchlist) {
-        _watchlist_btn = _icon_btn(QStringLiteral("star"), QStringLiteral("Jogadores favoritos"));
-        connect(_watchlist_btn, &QPushButton::clicked, this, &PopupWindow::_toggle_watchlist_panel);
-        header_layout->addWidget(_watchlist_btn);
+        _watchlist_btn = _icon_btn(QStringLiteral("star"), QStringLiteral("Jogadores favoritos"),
+                                   &PopupWindow::_toggle_watchlist_panel);
     }
-    _history_btn = _icon_btn(QStringLiteral("bell"), QStringLiteral("Histórico de notificações"));
-    connect(_history_btn, &QPushButton::clicked, this, &PopupWindow::_toggle_history_panel);
-    header_layout->addWidget(_history_btn);
-    _settings_btn = _icon_btn(QStringLiteral("settings"), QStringLiteral("Configurações"));
-    connect(_settings_btn, &QPushButton::clicked, this, &PopupWindow::_toggle_settings_panel);
-    header_layout->addWidget(_settings_btn);
-    _theme_btn = _icon_btn(QStringLiteral("theme_light"), QStringLiteral("Usar tema claro"));
-    connect(_theme_btn, &QPushButton::clicked, this, &PopupWindow::_toggle_theme);
-    header_layout->addWidget(_theme_btn);
-    _minimize_btn = _icon_btn(QStringLiteral("minimize"), QStringLiteral("Minimizar"));
-    connect(_minimize_btn, &QPushButton::clicked, this, &PopupWindow::_toggle_collapse);
-    header_layout->addWidget(_minimize_btn);
-    _tray_btn = _icon_btn(QStringLiteral("close"), QStringLiteral("Retornar à bandeja"),
+    _history_btn = _icon_btn(QStringLiteral("bell"), QStringLiteral("Histórico de notificações"),
+                             &PopupWindow::_toggle_history_panel);
+    _settings_btn = _icon_btn(QStringLiteral("settings"), QStringLiteral("Configurações"),
+                              &PopupWindow::_toggle_settings_panel);
+    _theme_btn = _icon_btn(QStringLiteral("theme_light"), QStringLiteral("Usar tema claro"),
+                           &PopupWindow::_toggle_theme);
+    _minimize_btn = _icon_btn(QStringLiteral("minimize"), QStringLiteral("Minimizar"), &PopupWindow::_toggle_collapse);
+    _tray_btn = _icon_btn(QStringLiteral("close"), QStringLiteral("Retornar à bandeja"), &PopupWindow::hide_popup,
                           QStringLiteral("HeaderBtnClose"));
-    connect(_tray_btn, &QPushButton::clicked, this, &PopupWindow::hide_popup);
-    header_layout->addWidget(_tray_btn);
     m_root->addWidget(_header);
 
     _live_ticker = new LiveTicker(this);
@@ -334,8 +329,7 @@ void PopupWindow::_toggle_history_panel()
     if (_active_panel && _active_panel == _history_panel) {
         if (_history_opened_from_collapsed) {
             _collapse();
-            if (_auto_hide->is_on())
-                _auto_hide->sync_after_collapse();
+            _auto_hide->sync_after_collapse();
         } else {
             _show_panel(nullptr);
         }
@@ -444,11 +438,6 @@ void PopupWindow::_on_error(const QString &msg)
         _error_label->show();
 }
 
-void PopupWindow::_show_error_if_active()
-{
-    _error_label->setVisible(m_error_active && !_is_collapsed);
-}
-
 void PopupWindow::_go_to_today()
 {
     const QDate today = QDate::currentDate();
@@ -501,12 +490,7 @@ void PopupWindow::_show_loading_placeholder()
 
 bool PopupWindow::_update_tournament_bar(const MatchList &matches)
 {
-    QStringList names;
-    for (const Match &match : matches) {
-        if (!names.contains(match.tournament.name))
-            names.append(match.tournament.name);
-    }
-    _tournament_bar->update_tournaments(names);
+    _tournament_bar->update_tournaments(tournament_names(matches));
     if (_is_collapsed)
         _tournament_bar->hide();
     if (!_active_tournament || _tournament_bar->active() == _active_tournament)
@@ -600,8 +584,7 @@ void PopupWindow::_toggle_collapse()
         _expand();
     } else {
         _collapse();
-        if (_auto_hide->is_on())
-            _auto_hide->sync_after_collapse();
+        _auto_hide->sync_after_collapse();
     }
 }
 
@@ -613,14 +596,7 @@ int PopupWindow::_collapsed_window_height() const
 void PopupWindow::_collapse()
 {
     _expanded_height = height() - 2 * SHADOW;
-
-    _today_btn->hide();
-    if (_watchlist_btn)
-        _watchlist_btn->hide();
-    _settings_btn->hide();
-    _tabs->hide();
-    _date_nav->hide();
-    _banner->hide();
+    _show_expanded_parts(false);
 
     _active_panel = nullptr;
     _history_opened_from_collapsed = false;
@@ -653,24 +629,23 @@ void PopupWindow::_collapse()
     }
 }
 
-QRect PopupWindow::_area_at_window_centre() const
+void PopupWindow::_show_expanded_parts(bool visible)
 {
-    return available_area_for(current_screens(), geometry().center());
+    _today_btn->setVisible(visible);
+    if (_watchlist_btn)
+        _watchlist_btn->setVisible(visible);
+    _settings_btn->setVisible(visible);
+    _tabs->setVisible(visible);
+    _date_nav->setVisible(visible);
+    _banner->setVisible(visible);
 }
 
 void PopupWindow::_expand()
 {
     _is_collapsed = false;
     _auto_hide->expanded();
-
-    _today_btn->show();
-    if (_watchlist_btn)
-        _watchlist_btn->show();
-    _settings_btn->show();
+    _show_expanded_parts(true);
     _live_ticker->hide();
-    _tabs->show();
-    _date_nav->show();
-    _banner->show();
 
     _show_panel(nullptr);
     const QDate shown_day = _controller.selected_date();
@@ -680,9 +655,9 @@ void PopupWindow::_expand()
     // placeholder then stays until the new day's data.
     if (_controller.selected_date() == shown_day)
         _rebuild_cards(_matches);
-    _show_error_if_active();
+    _error_label->setVisible(m_error_active);
 
-    const QRect area = _area_at_window_centre();
+    const QRect area = available_area_for(current_screens(), geometry().center());
     const int window_height = _expanded_height + 2 * SHADOW;
     setFixedHeight(window_height);
     move(expand_position(area, pos(), window_height));
@@ -697,8 +672,7 @@ void PopupWindow::_update_collapsed_height()
         return;
     _live_ticker->setVisible(_live_ticker->has_matches());
     setFixedHeight(_collapsed_window_height());
-    if (_auto_hide->is_on())
-        _auto_hide->sync_after_collapse();
+    _auto_hide->sync_after_collapse();
 }
 
 // ---------------------------------------------------------------------------

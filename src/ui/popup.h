@@ -22,19 +22,19 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
+class AutoHideDock;
+class CategoryTabBar;
+class CourtBar;
+class DateNavBar;
 class LiveTicker;
+class MatchListView;
 class NotificationBanner;
 class NotificationHistoryPanel;
 class PanelSlides;
-class SettingsPanel;
-class WatchlistPanel;
-class CategoryTabBar;
-class AutoHideDock;
-class CourtBar;
-class MatchListView;
-class DateNavBar;
-class TournamentBar;
 class PulsingDot;
+class SettingsPanel;
+class TournamentBar;
+class WatchlistPanel;
 
 // The application's one window: a frameless, always-on-top tool window with
 // a shadow, a header, the filter bars, and either the match list or one side
@@ -88,7 +88,8 @@ private:
     void _build_ui();
     void _build_panels();
     void _add_panel(QWidget *panel);
-    QPushButton *_icon_btn(const QString &alias, const QString &tooltip,
+    // A header button, put at the header's end.
+    QPushButton *_icon_btn(const QString &alias, const QString &tooltip, void (PopupWindow::*on_click)(),
                            const QString &object_name = QStringLiteral("HeaderBtn"));
 
     void _update_history_btn();
@@ -129,8 +130,8 @@ private:
     void _expand();
     void _update_collapsed_height();
     int _collapsed_window_height() const;
-    QRect _area_at_window_centre() const;
-    void _show_error_if_active();
+    // The header buttons and the bars that only the expanded window shows.
+    void _show_expanded_parts(bool visible);
 
     MatchController &_controller;
     WatchlistStore *_watchlist = nullptr;
