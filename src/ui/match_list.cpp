@@ -72,194 +72,6 @@ MatchListView::~MatchListView()
     disconnect(verticalScrollBar(), nullptr, this, nullptr);
 }
 
-void MatchListView::court_bar_updated()
-{
-    m_court_bar_wanted = !m_court_bar->isHidden();
-}
-
-void MatchListView::_retire(QWidget *widget)
-{
-    // Only what is in sight is hidden at once; the rest over the next turns,
-    // or as soon as the list moves onto it.
-    if (widget->geometry().intersects(_list_view()))
-        widget->hide();
-    m_retired.append(widget);
-    if (!m_card_work->isActive())
-        m_card_work->start();
-}
-
-void MatchListView::_drop_list_item(QLayoutItem *item)
-{
-    if (QWidget *widget = item->widget()) {
-        if (widget == m_court_bar)
-            m_court_bar->setParent(m_court_park);
-        else
-            _retire(widget);
-    }
-    delete item;
-}
-
-void MatchListView::_clear_list()
-{
-    m_pending_cards.clear();
-    while (QLayoutItem *item = _content_layout->takeAt(0))
-        _drop_list_item(item);
-}
-
-void MatchListView::_add_court_bar_to_list(QLayoutItem *item)
-{
-    if (item)
-        _content_layout->addItem(item);
-    else
-        _content_layout->addWidget(m_court_bar);
-    m_court_bar->setVisible(m_court_bar_wanted);
-}
-
-int MatchListView::_card_height_guess(const Match &match) const
-{
-    const bool live = match.status == MatchStatus::LIVE;
-    return m_card_heights.value(live, m_card_heights.value(!live, 0));
-}
-
-void MatchListView::_add_card_slot(const Match &match, const QString &color)
-{
-    // Unlike the card, a spacer gets no spacing beside it: the slot stands
-    // for the card and the spacing before it, so the list has its final
-    // height from the start.
-    auto *slot = new QSpacerItem(0, _card_height_guess(match) + _content_layout->spacing(), QSizePolicy::Minimum,
-                                 QSizePolicy::Fixed);
-    _content_layout->addItem(slot);
-    m_pending_cards.append({slot, match, color});
-}
-
-void MatchListView::_build_card_at(qsizetype pending_index)
-{
-    const PendingCard pending = m_pending_cards.takeAt(pending_index);
-    const int index = _content_layout->indexOf(pending.slot);
-    if (index < 0)
-        return;
-    delete _content_layout->takeAt(index);
-    auto *card = new MatchCard(pending.match, m_flag_cache, m_watchlist, pending.color, _content);
-    _content_layout->insertWidget(index, card);
-    card->ensurePolished();
-    m_card_heights.insert(pending.match.status == MatchStatus::LIVE, card->sizeHint().height());
-    // Shown now rather than by the layout's queued call, so that its cost
-    // falls in this turn.
-    if (_content->isVisible())
-        card->show();
-}
-
-bool MatchListView::_build_cards_in_sight(const QElapsedTimer &clock)
-{
-    if (m_pending_cards.isEmpty() || !isVisible())
-        return true;
-    // The list's items are walked with their own heights, as the layout
-    // will place them: spacing goes between two items that are not empty,
-    // and a slot carries its card's spacing itself.
-    const int top = verticalScrollBar()->value();
-    const int bottom = top + viewport()->height();
-    const int spacing = _content_layout->spacing();
-    int y = _content_layout->contentsMargins().top();
-    bool after_item = false;
-    for (int i = 0; i < _content_layout->count() && y < bottom; ++i) {
-        QLayoutItem *item = _content_layout->itemAt(i);
-        if (QSpacerItem *spacer = item->spacerItem()) {
-            const int h = spacer->sizeHint().height();
-            if (y + h > top) {
-                for (qsizetype p = 0; p < m_pending_cards.size(); ++p) {
-                    if (m_pending_cards.at(p).slot != spacer)
-                        continue;
-                    // The turn's share is spent: the next turn goes on.
-                    if (clock.nsecsElapsed() >= CARD_WORK_BUDGET_NS)
-                        return false;
-                    _build_card_at(p);
-                    after_item = true;
-                    break;
-                }
-            }
-            y += h;
-            continue;
-        }
-        if (item->isEmpty())
-            continue;
-        if (after_item)
-            y += spacing;
-        after_item = true;
-        y += item->sizeHint().height();
-    }
-    return true;
-}
-
-QRect MatchListView::_list_view() const
-{
-    return QRect(0, verticalScrollBar()->value(), _content->width(), viewport()->height());
-}
-
-void MatchListView::_hide_retired(const QElapsedTimer *clock)
-{
-    const QRect view = _list_view();
-    for (const QPointer<QWidget> &widget : std::as_const(m_retired)) {
-        if (!widget || widget->isHidden())
-            continue;
-        if (widget->geometry().intersects(view) || (clock && clock->nsecsElapsed() < CARD_WORK_BUDGET_NS))
-            widget->hide();
-    }
-}
-
-void MatchListView::_on_list_moved()
-{
-    _hide_retired(nullptr);
-    QElapsedTimer clock;
-    clock.start();
-    if (!_build_cards_in_sight(clock))
-        m_card_work->start();
-}
-
-void MatchListView::_do_card_work()
-{
-    // The cards in sight first, then the old widgets still shown are
-    // hidden, then the other cards are built top to bottom, then the old
-    // ones deleted.
-    QElapsedTimer clock;
-    clock.start();
-    if (_build_cards_in_sight(clock)) {
-        _hide_retired(&clock);
-        while (clock.nsecsElapsed() < CARD_WORK_BUDGET_NS) {
-            if (!m_pending_cards.isEmpty())
-                _build_card_at(0);
-            else if (!m_retired.isEmpty())
-                delete m_retired.takeFirst().data();
-            else
-                break;
-        }
-    }
-    if (card_work_pending() && !m_card_work->isActive())
-        m_card_work->start();
-}
-
-void MatchListView::complete_card_work()
-{
-    m_card_work->stop();
-    while (!m_pending_cards.isEmpty())
-        _build_card_at(0);
-    const QList<QPointer<QWidget>> retired = std::exchange(m_retired, {});
-    for (const QPointer<QWidget> &widget : retired)
-        delete widget.data();
-}
-
-bool MatchListView::card_work_pending() const
-{
-    return !m_pending_cards.isEmpty() || !m_retired.isEmpty();
-}
-
-bool MatchListView::viewportEvent(QEvent *event)
-{
-    // More of the list comes into sight.
-    if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
-        _on_list_moved();
-    return QScrollArea::viewportEvent(event);
-}
-
 void MatchListView::show_matches(const MatchList &matches, const MatchFilters &filters, bool keep_cards)
 {
     // The turn's share of time for the cards in sight counts from here.
@@ -399,3 +211,190 @@ void MatchListView::show_loading_placeholder()
     _content_layout->addStretch();
 }
 
+void MatchListView::court_bar_updated()
+{
+    m_court_bar_wanted = !m_court_bar->isHidden();
+}
+
+void MatchListView::complete_card_work()
+{
+    m_card_work->stop();
+    while (!m_pending_cards.isEmpty())
+        _build_card_at(0);
+    const QList<QPointer<QWidget>> retired = std::exchange(m_retired, {});
+    for (const QPointer<QWidget> &widget : retired)
+        delete widget.data();
+}
+
+bool MatchListView::card_work_pending() const
+{
+    return !m_pending_cards.isEmpty() || !m_retired.isEmpty();
+}
+
+bool MatchListView::viewportEvent(QEvent *event)
+{
+    // More of the list comes into sight.
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+        _on_list_moved();
+    return QScrollArea::viewportEvent(event);
+}
+
+void MatchListView::_clear_list()
+{
+    m_pending_cards.clear();
+    while (QLayoutItem *item = _content_layout->takeAt(0))
+        _drop_list_item(item);
+}
+
+void MatchListView::_drop_list_item(QLayoutItem *item)
+{
+    if (QWidget *widget = item->widget()) {
+        if (widget == m_court_bar)
+            m_court_bar->setParent(m_court_park);
+        else
+            _retire(widget);
+    }
+    delete item;
+}
+
+void MatchListView::_retire(QWidget *widget)
+{
+    // Only what is in sight is hidden at once; the rest over the next turns,
+    // or as soon as the list moves onto it.
+    if (widget->geometry().intersects(_list_view()))
+        widget->hide();
+    m_retired.append(widget);
+    if (!m_card_work->isActive())
+        m_card_work->start();
+}
+
+void MatchListView::_add_court_bar_to_list(QLayoutItem *item)
+{
+    if (item)
+        _content_layout->addItem(item);
+    else
+        _content_layout->addWidget(m_court_bar);
+    m_court_bar->setVisible(m_court_bar_wanted);
+}
+
+int MatchListView::_card_height_guess(const Match &match) const
+{
+    const bool live = match.status == MatchStatus::LIVE;
+    return m_card_heights.value(live, m_card_heights.value(!live, 0));
+}
+
+void MatchListView::_add_card_slot(const Match &match, const QString &color)
+{
+    // Unlike the card, a spacer gets no spacing beside it: the slot stands
+    // for the card and the spacing before it, so the list has its final
+    // height from the start.
+    auto *slot = new QSpacerItem(0, _card_height_guess(match) + _content_layout->spacing(), QSizePolicy::Minimum,
+                                 QSizePolicy::Fixed);
+    _content_layout->addItem(slot);
+    m_pending_cards.append({slot, match, color});
+}
+
+void MatchListView::_build_card_at(qsizetype pending_index)
+{
+    const PendingCard pending = m_pending_cards.takeAt(pending_index);
+    const int index = _content_layout->indexOf(pending.slot);
+    if (index < 0)
+        return;
+    delete _content_layout->takeAt(index);
+    auto *card = new MatchCard(pending.match, m_flag_cache, m_watchlist, pending.color, _content);
+    _content_layout->insertWidget(index, card);
+    card->ensurePolished();
+    m_card_heights.insert(pending.match.status == MatchStatus::LIVE, card->sizeHint().height());
+    // Shown now rather than by the layout's queued call, so that its cost
+    // falls in this turn.
+    if (_content->isVisible())
+        card->show();
+}
+
+bool MatchListView::_build_cards_in_sight(const QElapsedTimer &clock)
+{
+    if (m_pending_cards.isEmpty() || !isVisible())
+        return true;
+    // The list's items are walked with their own heights, as the layout
+    // will place them: spacing goes between two items that are not empty,
+    // and a slot carries its card's spacing itself.
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + viewport()->height();
+    const int spacing = _content_layout->spacing();
+    int y = _content_layout->contentsMargins().top();
+    bool after_item = false;
+    for (int i = 0; i < _content_layout->count() && y < bottom; ++i) {
+        QLayoutItem *item = _content_layout->itemAt(i);
+        if (QSpacerItem *spacer = item->spacerItem()) {
+            const int h = spacer->sizeHint().height();
+            if (y + h > top) {
+                for (qsizetype p = 0; p < m_pending_cards.size(); ++p) {
+                    if (m_pending_cards.at(p).slot != spacer)
+                        continue;
+                    // The turn's share is spent: the next turn goes on.
+                    if (clock.nsecsElapsed() >= CARD_WORK_BUDGET_NS)
+                        return false;
+                    _build_card_at(p);
+                    after_item = true;
+                    break;
+                }
+            }
+            y += h;
+            continue;
+        }
+        if (item->isEmpty())
+            continue;
+        if (after_item)
+            y += spacing;
+        after_item = true;
+        y += item->sizeHint().height();
+    }
+    return true;
+}
+
+QRect MatchListView::_list_view() const
+{
+    return QRect(0, verticalScrollBar()->value(), _content->width(), viewport()->height());
+}
+
+void MatchListView::_hide_retired(const QElapsedTimer *clock)
+{
+    const QRect view = _list_view();
+    for (const QPointer<QWidget> &widget : std::as_const(m_retired)) {
+        if (!widget || widget->isHidden())
+            continue;
+        if (widget->geometry().intersects(view) || (clock && clock->nsecsElapsed() < CARD_WORK_BUDGET_NS))
+            widget->hide();
+    }
+}
+
+void MatchListView::_on_list_moved()
+{
+    _hide_retired(nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    if (!_build_cards_in_sight(clock))
+        m_card_work->start();
+}
+
+void MatchListView::_do_card_work()
+{
+    // The cards in sight first, then the old widgets still shown are
+    // hidden, then the other cards are built top to bottom, then the old
+    // ones deleted.
+    QElapsedTimer clock;
+    clock.start();
+    if (_build_cards_in_sight(clock)) {
+        _hide_retired(&clock);
+        while (clock.nsecsElapsed() < CARD_WORK_BUDGET_NS) {
+            if (!m_pending_cards.isEmpty())
+                _build_card_at(0);
+            else if (!m_retired.isEmpty())
+                delete m_retired.takeFirst().data();
+            else
+                break;
+        }
+    }
+    if (card_work_pending() && !m_card_work->isActive())
+        m_card_work->start();
+}

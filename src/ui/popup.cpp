@@ -11,17 +11,17 @@
 #include "ui/court_bar.h"
 #include "ui/date_nav.h"
 #include "ui/icons.h"
-#include "ui/match_list.h"
 #include "ui/live_ticker.h"
+#include "ui/match_list.h"
 #include "ui/notification_banner.h"
 #include "ui/notification_history_panel.h"
 #include "ui/panel_slides.h"
 #include "ui/popup_frame.h"
 #include "ui/settings_panel.h"
-#include "ui/watchlist_panel.h"
 #include "ui/styles.h"
 #include "ui/tabs.h"
 #include "ui/tournament_bar.h"
+#include "ui/watchlist_panel.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -65,7 +65,6 @@ PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist,
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(WINDOW_WIDTH);
-
 
     _build_ui();
     _auto_hide = new AutoHideDock(*this, settings ? settings->auto_hide_mode() : QStringLiteral("off"),
@@ -355,7 +354,7 @@ void PopupWindow::paintEvent(QPaintEvent *event)
 }
 
 // ---------------------------------------------------------------------------
-// Match list (the filter bars join here)
+// The day's data, the filters and the loading states
 
 void PopupWindow::_on_data(const MatchList &matches)
 {
