@@ -156,6 +156,7 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
         if (!header) {
             header = new QLabel(text, _content);
             header->setObjectName(QStringLiteral("TournamentGroupHeader"));
+            header->setTextFormat(Qt::PlainText);
             // Its height counts in finding the cards in sight.
             header->ensurePolished();
         }

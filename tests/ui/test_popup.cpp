@@ -257,6 +257,7 @@ private slots:
     void auto_hide_side_positions();
     void list_forms_data();
     void list_forms();
+    void tournament_name_shows_as_plain_text();
     void category_stripe_only_without_category_filter();
     void court_filter_without_matches_on_that_court();
     void bar_dropping_its_selection_drops_the_filter();
@@ -1127,6 +1128,20 @@ void TestPopup::list_forms()
     if (tab > 0)
         window->findChildren<QPushButton *>(QStringLiteral("Tab")).at(tab)->click();
     QCOMPARE(list_items(window.get()), items);
+}
+
+void TestPopup::tournament_name_shows_as_plain_text()
+{
+    // A name from the scoreboard that looks like markup is shown as it
+    // stands, tags and all, not as formatted text.
+    auto window = make_window(false);
+    emit m_controller->data_updated({list_match({1, QStringLiteral("<i>Roma</i> <img src=x>")})});
+    finished_list(window.get());
+    auto *header = window->findChild<QLabel *>(QStringLiteral("TournamentGroupHeader"));
+    QCOMPARE(header->text(), QStringLiteral("<I>ROMA</I> <IMG SRC=X>"));
+    const int drawn = header->fontMetrics().horizontalAdvance(header->text());
+    QVERIFY2(header->sizeHint().width() >= drawn,
+             qPrintable(QStringLiteral("%1 < %2").arg(header->sizeHint().width()).arg(drawn)));
 }
 
 void TestPopup::category_stripe_only_without_category_filter()
