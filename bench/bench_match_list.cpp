@@ -1,11 +1,12 @@
 // Rebuilding the popup's match list when a new list arrives: the window
-
-#include "png_bytes.h"
 // expanded and shown offscreen under the application's style sheet, a list
 // announced by the controller, then the event loop run until the new cards
 // are laid out and painted and the old ones deleted. The lists sent take
 // turns, so that each one differs from the one shown before it: in every
 // match (a new day), in a few live scores (a refresh), or in nothing.
+
+#include "png_bytes.h"
+
 #include "api/base.h"
 #include "api/espn.h"
 #include "core/controller.h"
@@ -13,6 +14,7 @@
 #include "core/settings.h"
 #include "core/watchlist.h"
 #include "ui/match_card.h"
+#include "ui/match_list.h"
 #include "ui/popup.h"
 #include "ui/styles.h"
 
@@ -23,7 +25,6 @@
 #include <QImage>
 #include <QMutex>
 #include <QLayout>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QSet>
@@ -141,12 +142,10 @@ void deliver_posted()
 
 // Whether every card in the list's view is built (a card still to come
 // holds a fixed slot there).
-bool view_complete(const QWidget &window)
+bool view_complete(const MatchListView &list)
 {
-    const auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("MatchScroll"));
-    const QRect view(0, scroll->verticalScrollBar()->value(), scroll->viewport()->width(),
-                     scroll->viewport()->height());
-    const QLayout *layout = scroll->widget()->layout();
+    const QRect view(0, list.verticalScrollBar()->value(), list.viewport()->width(), list.viewport()->height());
+    const QLayout *layout = list.widget()->layout();
     for (int i = 0; i < layout->count(); ++i) {
         QSpacerItem *slot = layout->itemAt(i)->spacerItem();
         if (slot && slot->sizePolicy().verticalPolicy() == QSizePolicy::Fixed && slot->geometry().intersects(view))
@@ -166,7 +165,7 @@ struct RefreshTimes {
 // One list announced, then the event loop run turn by turn until the list
 // has nothing left to do. Kept out of line so that a profiler can collect
 // it alone (valgrind --toggle-collect).
-[[gnu::noinline]] void one_refresh(PopupWindow &window, MatchController &controller, const MatchList &matches,
+[[gnu::noinline]] void one_refresh(const MatchListView &list, MatchController &controller, const MatchList &matches,
                                    RefreshTimes &times)
 {
     QElapsedTimer total;
@@ -174,16 +173,16 @@ struct RefreshTimes {
     emit controller.data_updated(matches);
     deliver_posted();
     times.first_frame_ns += total.nsecsElapsed();
-    qint64 view_ns = view_complete(window) ? total.nsecsElapsed() : -1;
+    qint64 view_ns = view_complete(list) ? total.nsecsElapsed() : -1;
     qint64 longest = 0;
-    for (int guard = 0; window.card_work_pending() && guard < 10000; ++guard) {
+    for (int guard = 0; list.card_work_pending() && guard < 10000; ++guard) {
         QElapsedTimer turn;
         turn.start();
         QCoreApplication::processEvents();
         deliver_posted();
         longest = std::max(longest, turn.nsecsElapsed());
         ++times.turns;
-        if (view_ns < 0 && view_complete(window))
+        if (view_ns < 0 && view_complete(list))
             view_ns = total.nsecsElapsed();
     }
     times.view_ns += view_ns < 0 ? total.nsecsElapsed() : view_ns;
@@ -229,7 +228,8 @@ void rebuild(benchmark::State &state, const QList<MatchList> &lists)
     // A list still queued from the fetch thread, then the list finished.
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    window.complete_card_work();
+    MatchListView &list = *window.findChild<MatchListView *>();
+    list.complete_card_work();
     deliver_posted();
     if (cards_in(window) != matches.size()) {
         state.SkipWithError("the window does not show one card per match");
@@ -240,7 +240,7 @@ void rebuild(benchmark::State &state, const QList<MatchList> &lists)
     qsizetype turn = 0;
     for (auto _ : state) {
         turn = (turn + 1) % lists.size();
-        one_refresh(window, controller, lists.at(turn), times);
+        one_refresh(list, controller, lists.at(turn), times);
     }
     if (cards_in(window) != matches.size()) {
         state.SkipWithError("old cards were left behind");

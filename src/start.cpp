@@ -105,10 +105,12 @@ int main(int argc, char *argv[], StartObserver *observer)
     HttpClient::global_init();
     register_model_metatypes();
 
-    // 1. The process identity comes before the application object.
+    // The process's identity for the shell has to be set before the
+    // application object exists.
     win_identity::set_explicit_app_user_model_id();
 
-    // 2-4.
+    // The application: hiding or closing the popup never ends it, only a
+    // quit does; it carries the product's name.
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromLatin1(APP_NAME));
@@ -124,28 +126,34 @@ int main(int argc, char *argv[], StartObserver *observer)
     // time-outs; threads still waiting for them then finish promptly.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { HttpClient::abort_all(); });
 
-    // 5, 6.
+    // The icon of every window, and the identity under which the shell
+    // shows our notifications (it needs the application object).
     const QIcon icon = app_icon();
     QApplication::setWindowIcon(icon);
     win_identity::register_toast_identity(icon);
 
-    // 7, 8. Only the exact text "light" picks the light sheet.
+    // The saved settings, and the style sheet of the saved theme from the
+    // first frame on. Only the exact text "light" picks the light sheet.
     SettingsStore settings;
     const QString theme = settings.theme();
     apply_theme(app, theme);
 
-    // 9, 10.
+    // The scoreboard service and the controller that refreshes from it;
+    // its timer does not run yet.
     ESPNClient client;
     MatchController controller(client, refresh_timing());
 
-    // 11, 12.
+    // The stores of favourite players, known players and past
+    // notifications, each loaded from its file.
     WatchlistStore watchlist;
     PlayerCache known_players;
     NotificationHistory history;
 
-    // 13. The popup connects itself to the controller's signals.
+    // The window, which connects itself to the controller's signals, so it
+    // takes in each new list before the listeners below.
     PopupWindow popup(controller, &watchlist, &known_players, &history, &settings, theme);
-    // 14.
+    // The tray icon opens and hides the popup, and reaches the controller
+    // through it.
     TennisTrayIcon tray(popup);
 
     // A later start asked for the window: shown as the tray's "Abrir" shows
@@ -156,11 +164,11 @@ int main(int argc, char *argv[], StartObserver *observer)
                      !popup.isVisible() ? "hidden" : popup.is_collapsed() ? "collapsed" : "expanded");
     });
 
-    // 15.
+    // Detects the events of the watched players' matches.
     NotificationEngine engine(watchlist, settings);
 
-    // 16. Listeners of every announced list, after the popup's own: the tray
-    // badge, then the engine.
+    // Listeners of every announced list, after the popup's own: the tray
+    // badge with the number of live matches, then the engine.
     QObject::connect(&controller, &MatchController::data_updated, &tray, [&tray](const MatchList &matches) {
         int live = 0;
         for (const Match &match : matches)
@@ -169,7 +177,7 @@ int main(int argc, char *argv[], StartObserver *observer)
     });
     QObject::connect(&controller, &MatchController::data_updated, &engine, &NotificationEngine::process);
 
-    // 17. Every event is recorded, whatever the channels say; a visible popup
+    // Every event is recorded, whatever the channels say; a visible popup
     // is told, and the tray shows a balloon when system notifications are on.
     QObject::connect(&engine, &NotificationEngine::event_fired, &app,
                      [&history, &popup, &settings, &tray](const NotificationEvent &event) {
@@ -180,19 +188,20 @@ int main(int argc, char *argv[], StartObserver *observer)
                              tray.show_toast(QString::fromLatin1(APP_NAME), compose_message(event));
                      });
 
-    // 18. Entries left unread by an earlier run.
+    // The bell shows the entries left unread by an earlier run.
     if (const int unread = history.unread_count(); unread > 0)
         popup.update_notification_badge(unread);
-    // 19. Retried for a while when there is no notification area yet.
+    // The tray icon; retried for a while when there is no notification
+    // area yet.
     tray.show_when_available();
-    // 20. Shown collapsed at the top of the screen; starts the first fetch.
+    // Shown collapsed at the top of the screen; starts the first fetch.
     popup.show_at_startup();
-    // 21. Only restarts the timer: the first fetch is still running.
+    // Only restarts the refresh timer: the first fetch is still running.
     controller.set_active(true);
     if (observer)
         observer->started(popup, controller);
 
-    // 22. A quit from the tray menu (or a termination signal) ends the loop.
+    // A quit from the tray menu (or a termination signal) ends the loop.
     return QApplication::exec();
 }
 

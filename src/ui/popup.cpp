@@ -6,41 +6,33 @@
 #include "core/notifier.h"
 #include "core/settings.h"
 #include "core/watchlist.h"
-#include "ui/category_colors.h"
+#include "ui/animated_widgets.h"
+#include "ui/auto_hide.h"
 #include "ui/court_bar.h"
 #include "ui/date_nav.h"
 #include "ui/icons.h"
-#include "ui/match_card.h"
 #include "ui/live_ticker.h"
+#include "ui/match_list.h"
 #include "ui/notification_banner.h"
 #include "ui/notification_history_panel.h"
+#include "ui/panel_slides.h"
+#include "ui/popup_frame.h"
 #include "ui/settings_panel.h"
-#include "ui/watchlist_panel.h"
 #include "ui/styles.h"
 #include "ui/tabs.h"
 #include "ui/tournament_bar.h"
+#include "ui/watchlist_panel.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSpacerItem>
 #include <QScreen>
-#include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 using namespace popup_geometry;
@@ -48,116 +40,12 @@ using namespace popup_geometry;
 namespace {
 
 constexpr int HEADER_HEIGHT = 46;
-constexpr int CORNER_RADIUS = 12;
-constexpr int SLIDE_IN_MS = 260;
-constexpr int SLIDE_OUT_MS = 200;
-constexpr int PULSE_MS = 900;
-constexpr int SPIN_MS = 900;
 constexpr int ERROR_MAX_CHARS = 60;
-// The share of one turn of the event loop that building or deleting cards
-// out of sight may take.
-constexpr qint64 CARD_WORK_BUDGET_NS = 4'000'000;
 
 const QString ACCENT = QStringLiteral("#E94560");
 const QString DEFAULT_TINT = QStringLiteral("#8892A4");
 
-void repolish(QWidget *widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
-}
-
 } // namespace
-
-// ---------------------------------------------------------------------------
-// PulsingDot
-
-PulsingDot::PulsingDot(QWidget *parent)
-    : QWidget(parent)
-{
-    setFixedSize(8, 8);
-    m_animation = new LoopAnimation(this, "dot_opacity", {{1.0, 0.2, PULSE_MS, QEasingCurve::InOutSine}});
-}
-
-void PulsingDot::set_dot_opacity(double value)
-{
-    m_opacity = value;
-    update();
-}
-
-void PulsingDot::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QColor color(ACCENT);
-    color.setAlphaF(static_cast<float>(m_opacity));
-    painter.setBrush(color);
-    painter.drawEllipse(rect());
-}
-
-void PulsingDot::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_animation->state() == QAbstractAnimation::Paused)
-        m_animation->resume();
-    else if (m_animation->state() == QAbstractAnimation::Stopped)
-        m_animation->start();
-}
-
-void PulsingDot::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (m_animation->state() == QAbstractAnimation::Running)
-        m_animation->pause();
-}
-
-// ---------------------------------------------------------------------------
-// SpinnerWidget
-
-SpinnerWidget::SpinnerWidget(int side, const QString &color, QWidget *parent)
-    : QWidget(parent)
-    , m_color(color)
-{
-    setFixedSize(side, side);
-    m_animation = new LoopAnimation(this, "spin_angle", {{0.0, 360.0, SPIN_MS}});
-}
-
-void SpinnerWidget::set_spin_angle(double value)
-{
-    m_angle = value;
-    update();
-}
-
-void SpinnerWidget::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen{QColor(m_color)};
-    pen.setWidth(3);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    const int start = static_cast<int>(90.0 - m_angle) * 16;
-    painter.drawArc(rect().adjusted(5, 5, -5, -5), start, -270 * 16);
-}
-
-void SpinnerWidget::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_animation->state() == QAbstractAnimation::Paused)
-        m_animation->resume();
-    else if (m_animation->state() == QAbstractAnimation::Stopped)
-        m_animation->start();
-}
-
-void SpinnerWidget::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (m_animation->state() == QAbstractAnimation::Running)
-        m_animation->pause();
-}
 
 // ---------------------------------------------------------------------------
 // PopupWindow: construction
@@ -172,22 +60,15 @@ PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist,
     , _notification_history(notification_history)
     , _settings(settings)
     , _theme(initial_theme)
-    , _auto_hide_mode(settings ? settings->auto_hide_mode() : QStringLiteral("off"))
 {
     setObjectName(QStringLiteral("PopupWindow"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(WINDOW_WIDTH);
 
-    _auto_hide_timer = new QTimer(this);
-    _auto_hide_timer->setSingleShot(true);
-    connect(_auto_hide_timer, &QTimer::timeout, this, &PopupWindow::_retract_auto_hide);
-    m_card_work = new QTimer(this);
-    m_card_work->setSingleShot(true);
-    m_card_work->setInterval(0);
-    connect(m_card_work, &QTimer::timeout, this, &PopupWindow::_do_card_work);
-
     _build_ui();
+    _auto_hide = new AutoHideDock(*this, settings ? settings->auto_hide_mode() : QStringLiteral("off"),
+                                  {_header, _live_ticker, _scroll});
     _apply_theme_ui(_theme);
 
     connect(&_controller, &MatchController::data_updated, this, &PopupWindow::_on_data);
@@ -195,15 +76,10 @@ PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist,
     connect(&_controller, &MatchController::error_occurred, this, &PopupWindow::_on_error);
 }
 
-PopupWindow::~PopupWindow()
-{
-    // Taking the widgets down moves the list's scroll bar; nothing of the
-    // list may call into the window once its own members are gone.
-    _scroll->viewport()->removeEventFilter(this);
-    disconnect(_scroll->verticalScrollBar(), nullptr, this, nullptr);
-}
+PopupWindow::~PopupWindow() = default;
 
-QPushButton *PopupWindow::_icon_btn(const QString &alias, const QString &tooltip, const QString &object_name)
+QPushButton *PopupWindow::_icon_btn(const QString &alias, const QString &tooltip, void (PopupWindow::*on_click)(),
+                                    const QString &object_name)
 {
     auto *button = new QPushButton(_header);
     button->setObjectName(object_name);
@@ -211,6 +87,8 @@ QPushButton *PopupWindow::_icon_btn(const QString &alias, const QString &tooltip
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(icon(alias));
     button->setIconSize(icon_size(15));
+    connect(button, &QPushButton::clicked, this, on_click);
+    _header->layout()->addWidget(button);
     return button;
 }
 
@@ -249,26 +127,18 @@ void PopupWindow::_build_ui()
     header_layout->addWidget(_today_btn);
 
     if (_watchlist) {
-        _watchlist_btn = _icon_btn(QStringLiteral("star"), QStringLiteral("Jogadores favoritos"));
-        connect(_watchlist_btn, &QPushButton::clicked, this, &PopupWindow::_toggle_watchlist_panel);
-        header_layout->addWidget(_watchlist_btn);
+        _watchlist_btn = _icon_btn(QStringLiteral("star"), QStringLiteral("Jogadores favoritos"),
+                                   &PopupWindow::_toggle_watchlist_panel);
     }
-    _history_btn = _icon_btn(QStringLiteral("bell"), QStringLiteral("Histórico de notificações"));
-    connect(_history_btn, &QPushButton::clicked, this, &PopupWindow::_toggle_history_panel);
-    header_layout->addWidget(_history_btn);
-    _settings_btn = _icon_btn(QStringLiteral("settings"), QStringLiteral("Configurações"));
-    connect(_settings_btn, &QPushButton::clicked, this, &PopupWindow::_toggle_settings_panel);
-    header_layout->addWidget(_settings_btn);
-    _theme_btn = _icon_btn(QStringLiteral("theme_light"), QStringLiteral("Usar tema claro"));
-    connect(_theme_btn, &QPushButton::clicked, this, &PopupWindow::_toggle_theme);
-    header_layout->addWidget(_theme_btn);
-    _minimize_btn = _icon_btn(QStringLiteral("minimize"), QStringLiteral("Minimizar"));
-    connect(_minimize_btn, &QPushButton::clicked, this, &PopupWindow::_toggle_collapse);
-    header_layout->addWidget(_minimize_btn);
-    _tray_btn = _icon_btn(QStringLiteral("close"), QStringLiteral("Retornar à bandeja"),
+    _history_btn = _icon_btn(QStringLiteral("bell"), QStringLiteral("Histórico de notificações"),
+                             &PopupWindow::_toggle_history_panel);
+    _settings_btn = _icon_btn(QStringLiteral("settings"), QStringLiteral("Configurações"),
+                              &PopupWindow::_toggle_settings_panel);
+    _theme_btn = _icon_btn(QStringLiteral("theme_light"), QStringLiteral("Usar tema claro"),
+                           &PopupWindow::_toggle_theme);
+    _minimize_btn = _icon_btn(QStringLiteral("minimize"), QStringLiteral("Minimizar"), &PopupWindow::_toggle_collapse);
+    _tray_btn = _icon_btn(QStringLiteral("close"), QStringLiteral("Retornar à bandeja"), &PopupWindow::hide_popup,
                           QStringLiteral("HeaderBtnClose"));
-    connect(_tray_btn, &QPushButton::clicked, this, &PopupWindow::hide_popup);
-    header_layout->addWidget(_tray_btn);
     m_root->addWidget(_header);
 
     _live_ticker = new LiveTicker(this);
@@ -289,34 +159,21 @@ void PopupWindow::_build_ui()
     m_root->addWidget(_date_nav);
 
     // The court bar lives in the match list, under the first group header.
-    m_court_park = new QWidget(this);
-    m_court_park->hide();
-    _court_bar = new CourtBar(m_court_park);
+    _court_bar = new CourtBar(this);
     connect(_court_bar, &CourtBar::court_changed, this, &PopupWindow::_on_court_change);
-    m_court_bar_wanted = !_court_bar->isHidden();
 
     _banner = new NotificationBanner(this);
     m_root->addWidget(_banner);
 
     _build_panels();
 
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("MatchScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _content = new QWidget(_scroll);
-    _content->setObjectName(QStringLiteral("MatchContent"));
-    _content_layout = new QVBoxLayout(_content);
-    _content_layout->setContentsMargins(0, 6, 0, 6);
-    _content_layout->setSpacing(2);
-    _content_layout->addStretch();
-    _scroll->setWidget(_content);
-    _scroll->viewport()->installEventFilter(this);
-    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &PopupWindow::_on_list_moved);
+    _scroll = new MatchListView(_controller.flag_cache(), _watchlist, *_court_bar, this);
     m_root->addWidget(_scroll);
+    m_slides = new PanelSlides(*m_root, m_panels, *_scroll, this);
 
     _error_label = new QLabel(QString(), this);
     _error_label->setObjectName(QStringLiteral("ErrorLabel"));
+    _error_label->setTextFormat(Qt::PlainText);
     _error_label->setContentsMargins(14, 4, 14, 4);
     _error_label->hide();
     m_root->addWidget(_error_label);
@@ -373,13 +230,13 @@ void PopupWindow::_show_panel(QWidget *panel)
     _active_panel = panel;
 
     if (previous && previous != panel)
-        _slide_out(previous);
+        m_slides->slide_out(previous);
 
     _scroll->setVisible(panel == nullptr);
     for (QWidget *candidate : std::as_const(m_panels)) {
         if (candidate == panel) {
             // A panel shown again while it still slides out stays in view.
-            _stop_slide(candidate);
+            m_slides->stop(candidate);
             candidate->show();
         } else if (candidate != previous) {
             candidate->hide();
@@ -395,67 +252,7 @@ void PopupWindow::_show_panel(QWidget *panel)
     _update_history_btn();
 
     if (panel)
-        _slide_in(panel);
-}
-
-void PopupWindow::_stop_slide(QWidget *panel)
-{
-    const QPointer<QPropertyAnimation> running = m_slides.take(panel);
-    if (running)
-        running->stop(); // deletes itself; a stopped slide-out never hides
-    _return_to_layout(panel);
-}
-
-void PopupWindow::_return_to_layout(QWidget *panel)
-{
-    if (m_root->indexOf(panel) >= 0)
-        return;
-    // Back to its place among the panels, which all stand just above the list.
-    int index = m_root->indexOf(_scroll);
-    for (qsizetype i = m_panels.indexOf(panel) + 1; i < m_panels.size(); ++i) {
-        const int later = m_root->indexOf(m_panels.at(i));
-        if (later >= 0) {
-            index = later;
-            break;
-        }
-    }
-    m_root->insertWidget(index, panel);
-}
-
-void PopupWindow::_slide_in(QWidget *panel)
-{
-    _stop_slide(panel);
-    m_root->activate();
-    const QRect target = panel->geometry();
-    panel->move(target.x(), target.y() + target.height());
-    auto *animation = new QPropertyAnimation(panel, "pos", panel);
-    animation->setStartValue(QPoint(target.x(), target.y() + target.height()));
-    animation->setEndValue(target.topLeft());
-    animation->setDuration(SLIDE_IN_MS);
-    animation->setEasingCurve(QEasingCurve::OutQuart);
-    m_slides.insert(panel, animation);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void PopupWindow::_slide_out(QWidget *panel)
-{
-    _stop_slide(panel);
-    const QRect from = panel->geometry();
-    // While it slides away the panel gives up its room in the layout, so the
-    // new panel (or the list) takes the whole place at once.
-    m_root->removeWidget(panel);
-    panel->setGeometry(from);
-    auto *animation = new QPropertyAnimation(panel, "pos", panel);
-    animation->setStartValue(from.topLeft());
-    animation->setEndValue(QPoint(from.x(), from.y() + from.height()));
-    animation->setDuration(SLIDE_OUT_MS);
-    animation->setEasingCurve(QEasingCurve::InQuart);
-    connect(animation, &QPropertyAnimation::finished, panel, [this, panel] {
-        panel->hide();
-        _return_to_layout(panel);
-    });
-    m_slides.insert(panel, animation);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+        m_slides->slide_in(panel);
 }
 
 // ---------------------------------------------------------------------------
@@ -532,8 +329,7 @@ void PopupWindow::_toggle_history_panel()
     if (_active_panel && _active_panel == _history_panel) {
         if (_history_opened_from_collapsed) {
             _collapse();
-            if (_auto_hide_mode != QLatin1String("off"))
-                _sync_auto_hide_after_collapse();
+            _auto_hide->sync_after_collapse();
         } else {
             _show_panel(nullptr);
         }
@@ -555,53 +351,11 @@ void PopupWindow::paintEvent(QPaintEvent *event)
 {
     const QColor background(_theme == QLatin1String("light") ? QStringLiteral("#F0F4F8")
                                                               : QStringLiteral("#1A1A2E"));
-    // Inside the content and away from its rounded corners every pixel is
-    // the plain background. The repaints of the small animated widgets lie
-    // there: they need a fill, not the shadow and the rounded shapes.
-    const QRect content_px = rect().adjusted(SHADOW, SHADOW, -SHADOW, -SHADOW);
-    const QRect across = content_px.adjusted(1, CORNER_RADIUS, -1, -CORNER_RADIUS);
-    const QRect down = content_px.adjusted(CORNER_RADIUS, 1, -CORNER_RADIUS, -1);
-    const QRegion &dirty = event->region();
-    if (std::all_of(dirty.begin(), dirty.end(),
-                    [&](const QRect &r) { return across.contains(r) || down.contains(r); })) {
-        QPainter painter(this);
-        for (const QRect &r : dirty)
-            painter.fillRect(r, background);
-        return;
-    }
-
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-
-    const QRectF outer = rect();
-    for (int d = SHADOW; d >= 1; --d) {
-        const double t = 1.0 - (d - 1) / 8.0;
-        const int alpha = static_cast<int>(std::floor(22.0 * std::pow(t, 2.2)));
-        const double inset = SHADOW - d;
-        const double radius = 12.0 + 0.4 * d;
-        painter.setBrush(QColor(0, 0, 0, alpha));
-        painter.drawRoundedRect(outer.adjusted(inset, inset, -inset, -inset), radius, radius);
-    }
-
-    const QRectF content = outer.adjusted(SHADOW, SHADOW, -SHADOW, -SHADOW);
-    painter.setBrush(background);
-    painter.drawRoundedRect(content, CORNER_RADIUS, CORNER_RADIUS);
-
-    if (_auto_hide_docked_edge) {
-        const double side = 12;
-        if (*_auto_hide_docked_edge == QLatin1String("top")) {
-            painter.fillRect(QRectF(content.left(), content.top(), side, side), background);
-            painter.fillRect(QRectF(content.right() - side, content.top(), side, side), background);
-        } else if (*_auto_hide_docked_edge == QLatin1String("side")) {
-            painter.fillRect(QRectF(content.right() - side, content.top(), side, side), background);
-            painter.fillRect(QRectF(content.right() - side, content.bottom() - side, side, side), background);
-        }
-    }
+    paint_popup_frame(*this, event->region(), background, _auto_hide->docked_edge());
 }
 
 // ---------------------------------------------------------------------------
-// Match list (the filter bars join here)
+// The day's data, the filters and the loading states
 
 void PopupWindow::_on_data(const MatchList &matches)
 {
@@ -625,7 +379,7 @@ void PopupWindow::_on_data(const MatchList &matches)
         _watchlist_panel->update_players(matches);
 
     _update_today_btn();
-    _ingest_tournament_ranges(matches);
+    _tournament_date_ranges.ingest(matches);
     const QDate shown_day = _controller.selected_date();
     _apply_date_range_for_tournament(_active_tournament);
     const bool tournament_dropped = _update_tournament_bar(matches);
@@ -684,11 +438,6 @@ void PopupWindow::_on_error(const QString &msg)
         _error_label->show();
 }
 
-void PopupWindow::_show_error_if_active()
-{
-    _error_label->setVisible(m_error_active && !_is_collapsed);
-}
-
 void PopupWindow::_go_to_today()
 {
     const QDate today = QDate::currentDate();
@@ -726,355 +475,22 @@ void PopupWindow::_on_date_changing(const QDate &)
     _show_loading_placeholder();
 }
 
-MatchList PopupWindow::_filter(const MatchList &matches) const
-{
-    MatchList shown;
-    for (const Match &match : matches) {
-        if (_active_tournament && match.tournament.name != *_active_tournament)
-            continue;
-        if (_active_category && match.category != *_active_category)
-            continue;
-        if (_active_court && match.court != *_active_court)
-            continue;
-        shown.append(match);
-    }
-    return shown;
-}
-
-void PopupWindow::_retire(QWidget *widget)
-{
-    // Only what is in sight is hidden at once; the rest over the next turns,
-    // or as soon as the list moves onto it.
-    if (widget->geometry().intersects(_list_view()))
-        widget->hide();
-    m_retired.append(widget);
-    if (!m_card_work->isActive())
-        m_card_work->start();
-}
-
-void PopupWindow::_drop_list_item(QLayoutItem *item)
-{
-    if (QWidget *widget = item->widget()) {
-        if (widget == _court_bar)
-            _court_bar->setParent(m_court_park);
-        else
-            _retire(widget);
-    }
-    delete item;
-}
-
-void PopupWindow::_clear_list()
-{
-    m_pending_cards.clear();
-    while (QLayoutItem *item = _content_layout->takeAt(0))
-        _drop_list_item(item);
-}
-
-void PopupWindow::_add_court_bar_to_list(QLayoutItem *item)
-{
-    if (item)
-        _content_layout->addItem(item);
-    else
-        _content_layout->addWidget(_court_bar);
-    _court_bar->setVisible(m_court_bar_wanted);
-}
-
-int PopupWindow::_card_height_guess(const Match &match) const
-{
-    const bool live = match.status == MatchStatus::LIVE;
-    return m_card_heights.value(live, m_card_heights.value(!live, 0));
-}
-
-void PopupWindow::_add_card_slot(const Match &match, const QString &color)
-{
-    // Unlike the card, a spacer gets no spacing beside it: the slot stands
-    // for the card and the spacing before it, so the list has its final
-    // height from the start.
-    auto *slot = new QSpacerItem(0, _card_height_guess(match) + _content_layout->spacing(), QSizePolicy::Minimum,
-                                 QSizePolicy::Fixed);
-    _content_layout->addItem(slot);
-    m_pending_cards.append({slot, match, color});
-}
-
-void PopupWindow::_build_card_at(qsizetype pending_index)
-{
-    const PendingCard pending = m_pending_cards.takeAt(pending_index);
-    const int index = _content_layout->indexOf(pending.slot);
-    if (index < 0)
-        return;
-    delete _content_layout->takeAt(index);
-    auto *card = new MatchCard(pending.match, _controller.flag_cache(), _watchlist, pending.color, _content);
-    _content_layout->insertWidget(index, card);
-    card->ensurePolished();
-    m_card_heights.insert(pending.match.status == MatchStatus::LIVE, card->sizeHint().height());
-    // Shown now rather than by the layout's queued call, so that its cost
-    // falls in this turn.
-    if (_content->isVisible())
-        card->show();
-}
-
-bool PopupWindow::_build_cards_in_sight(const QElapsedTimer &clock)
-{
-    if (m_pending_cards.isEmpty() || !_scroll->isVisible())
-        return true;
-    // The list's items are walked with their own heights, as the layout
-    // will place them: spacing goes between two items that are not empty,
-    // and a slot carries its card's spacing itself.
-    const int top = _scroll->verticalScrollBar()->value();
-    const int bottom = top + _scroll->viewport()->height();
-    const int spacing = _content_layout->spacing();
-    int y = _content_layout->contentsMargins().top();
-    bool after_item = false;
-    for (int i = 0; i < _content_layout->count() && y < bottom; ++i) {
-        QLayoutItem *item = _content_layout->itemAt(i);
-        if (QSpacerItem *spacer = item->spacerItem()) {
-            const int h = spacer->sizeHint().height();
-            if (y + h > top) {
-                for (qsizetype p = 0; p < m_pending_cards.size(); ++p) {
-                    if (m_pending_cards.at(p).slot != spacer)
-                        continue;
-                    // The turn's share is spent: the next turn goes on.
-                    if (clock.nsecsElapsed() >= CARD_WORK_BUDGET_NS)
-                        return false;
-                    _build_card_at(p);
-                    after_item = true;
-                    break;
-                }
-            }
-            y += h;
-            continue;
-        }
-        if (item->isEmpty())
-            continue;
-        if (after_item)
-            y += spacing;
-        after_item = true;
-        y += item->sizeHint().height();
-    }
-    return true;
-}
-
-QRect PopupWindow::_list_view() const
-{
-    return QRect(0, _scroll->verticalScrollBar()->value(), _content->width(), _scroll->viewport()->height());
-}
-
-void PopupWindow::_hide_retired(const QElapsedTimer *clock)
-{
-    const QRect view = _list_view();
-    for (const QPointer<QWidget> &widget : std::as_const(m_retired)) {
-        if (!widget || widget->isHidden())
-            continue;
-        if (widget->geometry().intersects(view) || (clock && clock->nsecsElapsed() < CARD_WORK_BUDGET_NS))
-            widget->hide();
-    }
-}
-
-void PopupWindow::_on_list_moved()
-{
-    _hide_retired(nullptr);
-    QElapsedTimer clock;
-    clock.start();
-    if (!_build_cards_in_sight(clock))
-        m_card_work->start();
-}
-
-void PopupWindow::_do_card_work()
-{
-    // The cards in sight first, then the old widgets still shown are
-    // hidden, then the other cards are built top to bottom, then the old
-    // ones deleted.
-    QElapsedTimer clock;
-    clock.start();
-    if (_build_cards_in_sight(clock)) {
-        _hide_retired(&clock);
-        while (clock.nsecsElapsed() < CARD_WORK_BUDGET_NS) {
-            if (!m_pending_cards.isEmpty())
-                _build_card_at(0);
-            else if (!m_retired.isEmpty())
-                delete m_retired.takeFirst().data();
-            else
-                break;
-        }
-    }
-    if (card_work_pending() && !m_card_work->isActive())
-        m_card_work->start();
-}
-
-void PopupWindow::complete_card_work()
-{
-    m_card_work->stop();
-    while (!m_pending_cards.isEmpty())
-        _build_card_at(0);
-    const QList<QPointer<QWidget>> retired = std::exchange(m_retired, {});
-    for (const QPointer<QWidget> &widget : retired)
-        delete widget.data();
-}
-
-bool PopupWindow::card_work_pending() const
-{
-    return !m_pending_cards.isEmpty() || !m_retired.isEmpty();
-}
-
-bool PopupWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // More of the list comes into sight.
-    if (watched == _scroll->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
-        _on_list_moved();
-    return QWidget::eventFilter(watched, event);
-}
-
 void PopupWindow::_rebuild_cards(const MatchList &matches, bool keep_cards)
 {
-    // The turn's share of time for the cards in sight counts from here.
-    QElapsedTimer clock;
-    clock.start();
     m_cards_stale = false;
-    // The list is put together again from its old items where it can: a
-    // card whose record, stripe and stars are the same, a group header of
-    // the same name and the court bar keep their layout items, so only what
-    // changed is built, laid out and painted again. The cards not in sight
-    // are built later (slots of their height until then).
-    m_pending_cards.clear();
-    QHash<QWidget *, QLayoutItem *> item_of;
-    QMultiHash<std::int64_t, MatchCard *> reusable;
-    QHash<QString, QLabel *> old_headers;
-    while (QLayoutItem *item = _content_layout->takeAt(0)) {
-        QWidget *widget = item->widget();
-        if (!widget) {
-            delete item;
-            continue;
-        }
-        item_of.insert(widget, item);
-        if (!keep_cards)
-            continue;
-        if (auto *card = qobject_cast<MatchCard *>(widget))
-            reusable.insert(card->match().id, card);
-        else if (widget->objectName() == QLatin1String("TournamentGroupHeader"))
-            old_headers.insert(static_cast<QLabel *>(widget)->text(), static_cast<QLabel *>(widget));
-    }
-    const auto place = [this, &item_of](QWidget *widget) {
-        if (QLayoutItem *item = item_of.take(widget))
-            _content_layout->addItem(item);
-        else
-            _content_layout->addWidget(widget);
-    };
-    const auto reused_card = [this, &reusable](const Match &match, const QString &color) -> MatchCard * {
-        for (auto it = reusable.find(match.id); it != reusable.end() && it.key() == match.id; ++it) {
-            MatchCard *card = *it;
-            if (card->match() == match && card->stripe_color() == color && card->shows_watchlist(_watchlist)) {
-                reusable.erase(it);
-                return card;
-            }
-        }
-        return nullptr;
-    };
-    // What was not taken again goes, and the cards in sight are built.
-    const auto finish = [this, &item_of, &clock] {
-        for (QLayoutItem *item : std::as_const(item_of))
-            _drop_list_item(item);
-        _build_cards_in_sight(clock);
-        if (card_work_pending())
-            m_card_work->start();
-    };
-
-    MatchList base;
-    for (const Match &match : matches) {
-        if (_active_tournament && match.tournament.name != *_active_tournament)
-            continue;
-        if (_active_category && match.category != *_active_category)
-            continue;
-        base.append(match);
-    }
-    const MatchList shown = _filter(matches);
-
-    if (base.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("Nenhuma partida encontrada para esta data."), _content);
-        empty->setObjectName(QStringLiteral("EmptyState"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setContentsMargins(0, 40, 0, 40);
-        _content_layout->addWidget(empty);
-        _content_layout->addStretch();
-        finish();
-        return;
-    }
-
-    QStringList groups;
-    for (const Match &match : std::as_const(base)) {
-        if (!groups.contains(match.tournament.name))
-            groups.append(match.tournament.name);
-    }
-    for (qsizetype g = 0; g < groups.size(); ++g) {
-        const QString text = groups.at(g).toUpper();
-        QLabel *header = old_headers.take(text);
-        if (!header) {
-            header = new QLabel(text, _content);
-            header->setObjectName(QStringLiteral("TournamentGroupHeader"));
-            // Its height counts in finding the cards in sight.
-            header->ensurePolished();
-        }
-        place(header);
-        if (g == 0)
-            _add_court_bar_to_list(item_of.take(_court_bar));
-
-        int cards = 0;
-        for (const Match &match : shown) {
-            if (match.tournament.name != groups.at(g))
-                continue;
-            const QString color = _active_category ? QString() : category_color(match.category);
-            if (MatchCard *card = reused_card(match, color)) {
-                place(card);
-            } else {
-                _add_card_slot(match, color);
-                // The first card ever is built at once: its height sizes the slots.
-                if (m_card_heights.isEmpty())
-                    _build_card_at(m_pending_cards.size() - 1);
-            }
-            ++cards;
-        }
-        if (cards == 0) {
-            auto *none = new QLabel(QStringLiteral("Nenhuma partida encontrada para esta quadra."), _content);
-            none->setObjectName(QStringLiteral("EmptyState"));
-            none->setAlignment(Qt::AlignCenter);
-            none->setContentsMargins(0, 20, 0, 20);
-            _content_layout->addWidget(none);
-        }
-    }
-    _content_layout->addStretch();
-    finish();
+    _scroll->show_matches(matches, {_active_tournament, _active_category, _active_court}, keep_cards);
 }
 
 void PopupWindow::_show_loading_placeholder()
 {
     // The placeholder stands for the list to come, not for one that waits.
     m_cards_stale = false;
-    _clear_list();
-    auto *container = new QWidget(_content);
-    auto *layout = new QVBoxLayout(container);
-    layout->setContentsMargins(0, 60, 0, 0);
-    layout->setSpacing(12);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(new SpinnerWidget(44, ACCENT, container));
-    row->addStretch();
-    layout->addLayout(row);
-    auto *text = new QLabel(QStringLiteral("Carregando partidas…"), container);
-    text->setObjectName(QStringLiteral("EmptyState"));
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    layout->addStretch();
-    _content_layout->addWidget(container);
-    _content_layout->addStretch();
+    _scroll->show_loading_placeholder();
 }
 
 bool PopupWindow::_update_tournament_bar(const MatchList &matches)
 {
-    QStringList names;
-    for (const Match &match : matches) {
-        if (!names.contains(match.tournament.name))
-            names.append(match.tournament.name);
-    }
-    _tournament_bar->update_tournaments(names);
+    _tournament_bar->update_tournaments(tournament_names(matches));
     if (_is_collapsed)
         _tournament_bar->hide();
     if (!_active_tournament || _tournament_bar->active() == _active_tournament)
@@ -1099,52 +515,17 @@ bool PopupWindow::_update_court_bar(const MatchList &matches)
         }
     }
     _court_bar->update_courts(courts);
-    m_court_bar_wanted = !_court_bar->isHidden();
+    _scroll->court_bar_updated();
     if (!_active_court || _court_bar->active() == _active_court)
         return false;
     _active_court.reset();
     return true;
 }
 
-void PopupWindow::_ingest_tournament_ranges(const MatchList &matches)
-{
-    for (const Match &match : matches) {
-        const QString &start_text = match.tournament.start_date;
-        const QString &end_text = match.tournament.end_date;
-        if (start_text.isEmpty() || end_text.isEmpty())
-            continue;
-        const QDate start = QDate::fromString(start_text, Qt::ISODate);
-        const QDate end = QDate::fromString(end_text, Qt::ISODate);
-        if (!start.isValid() || !end.isValid())
-            continue;
-        const QString &name = match.tournament.name;
-        const auto known = _tournament_date_ranges.constFind(name);
-        if (known == _tournament_date_ranges.constEnd())
-            _tournament_date_ranges.insert(name, {start, end});
-        else
-            _tournament_date_ranges.insert(name, {std::min(known->first, start), std::max(known->second, end)});
-    }
-}
-
 bool PopupWindow::_apply_date_range_for_tournament(const std::optional<QString> &tournament)
 {
     const QDate today = QDate::currentDate();
-    QDate start = today.addDays(-7);
-    QDate end = today.addDays(14);
-    if (!tournament) {
-        if (!_tournament_date_ranges.isEmpty()) {
-            start = _tournament_date_ranges.first().first;
-            end = _tournament_date_ranges.first().second;
-            for (const auto &range : std::as_const(_tournament_date_ranges)) {
-                start = std::min(start, range.first);
-                end = std::max(end, range.second);
-            }
-        }
-    } else if (const auto known = _tournament_date_ranges.constFind(*tournament);
-               known != _tournament_date_ranges.constEnd()) {
-        start = known->first;
-        end = known->second;
-    }
+    const auto [start, end] = _tournament_date_ranges.range_for(tournament, today);
     _date_nav->set_range(start, end);
 
     const QDate selected = _controller.selected_date();
@@ -1179,12 +560,10 @@ void PopupWindow::show_at_startup()
     _collapse();
     _expanded_height = startup_expanded_height(area);
     move(startup_position(area, width()));
-    if (_auto_hide_mode == QLatin1String("off")) {
+    if (_auto_hide->is_on())
+        _auto_hide->rest();
+    else
         _collapsed_pos = pos();
-    } else {
-        move(_auto_hide_positions().first);
-        _auto_hide_peeking = false;
-    }
     show();
     _controller.set_active(true);
 }
@@ -1205,8 +584,7 @@ void PopupWindow::_toggle_collapse()
         _expand();
     } else {
         _collapse();
-        if (_auto_hide_mode != QLatin1String("off"))
-            _sync_auto_hide_after_collapse();
+        _auto_hide->sync_after_collapse();
     }
 }
 
@@ -1218,20 +596,13 @@ int PopupWindow::_collapsed_window_height() const
 void PopupWindow::_collapse()
 {
     _expanded_height = height() - 2 * SHADOW;
-
-    _today_btn->hide();
-    if (_watchlist_btn)
-        _watchlist_btn->hide();
-    _settings_btn->hide();
-    _tabs->hide();
-    _date_nav->hide();
-    _banner->hide();
+    _show_expanded_parts(false);
 
     _active_panel = nullptr;
     _history_opened_from_collapsed = false;
     _scroll->hide();
     for (QWidget *panel : std::as_const(m_panels)) {
-        _stop_slide(panel);
+        m_slides->stop(panel);
         panel->hide();
     }
     _tournament_bar->hide();
@@ -1250,7 +621,7 @@ void PopupWindow::_collapse()
 
     setFixedHeight(_collapsed_window_height());
 
-    if (_auto_hide_mode == QLatin1String("off")) {
+    if (!_auto_hide->is_on()) {
         if (_collapsed_pos)
             move(*_collapsed_pos);
         else
@@ -1258,30 +629,23 @@ void PopupWindow::_collapse()
     }
 }
 
-QRect PopupWindow::_area_at_window_centre() const
+void PopupWindow::_show_expanded_parts(bool visible)
 {
-    return available_area_for(current_screens(), geometry().center());
+    _today_btn->setVisible(visible);
+    if (_watchlist_btn)
+        _watchlist_btn->setVisible(visible);
+    _settings_btn->setVisible(visible);
+    _tabs->setVisible(visible);
+    _date_nav->setVisible(visible);
+    _banner->setVisible(visible);
 }
 
 void PopupWindow::_expand()
 {
-    _auto_hide_timer->stop();
-    _auto_hide_peeking = false;
     _is_collapsed = false;
-
-    if (_auto_hide_mode != QLatin1String("off"))
-        _set_auto_hide_docked(_auto_hide_mode);
-    else
-        _set_auto_hide_docked(std::nullopt);
-
-    _today_btn->show();
-    if (_watchlist_btn)
-        _watchlist_btn->show();
-    _settings_btn->show();
+    _auto_hide->expanded();
+    _show_expanded_parts(true);
     _live_ticker->hide();
-    _tabs->show();
-    _date_nav->show();
-    _banner->show();
 
     _show_panel(nullptr);
     const QDate shown_day = _controller.selected_date();
@@ -1291,9 +655,9 @@ void PopupWindow::_expand()
     // placeholder then stays until the new day's data.
     if (_controller.selected_date() == shown_day)
         _rebuild_cards(_matches);
-    _show_error_if_active();
+    _error_label->setVisible(m_error_active);
 
-    const QRect area = _area_at_window_centre();
+    const QRect area = available_area_for(current_screens(), geometry().center());
     const int window_height = _expanded_height + 2 * SHADOW;
     setFixedHeight(window_height);
     move(expand_position(area, pos(), window_height));
@@ -1308,8 +672,7 @@ void PopupWindow::_update_collapsed_height()
         return;
     _live_ticker->setVisible(_live_ticker->has_matches());
     setFixedHeight(_collapsed_window_height());
-    if (_auto_hide_mode != QLatin1String("off"))
-        _sync_auto_hide_after_collapse();
+    _auto_hide->sync_after_collapse();
 }
 
 // ---------------------------------------------------------------------------
@@ -1341,7 +704,7 @@ void PopupWindow::mouseMoveEvent(QMouseEvent *event)
 
 void PopupWindow::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (_drag_pos && _is_collapsed && _auto_hide_mode == QLatin1String("off"))
+    if (_drag_pos && _is_collapsed && !_auto_hide->is_on())
         _collapsed_pos = pos();
     _drag_pos.reset();
     QWidget::mouseReleaseEvent(event);
@@ -1351,14 +714,11 @@ bool PopupWindow::event(QEvent *event)
 {
     // Qt delivers the window's loss of activation as WindowDeactivate to
     // event(); changeEvent only sees the ActivationChange that follows.
-    if (event->type() == QEvent::WindowDeactivate && !_drag_pos) {
-        if (_is_collapsed && _auto_hide_mode != QLatin1String("off") && _auto_hide_peeking) {
-            _auto_hide_timer->stop();
-            _retract_auto_hide();
-        } else if (isVisible()) {
-            hide_popup();
-            m_deactivation_hide.start();
-        }
+    // A collapsed bar in view retracts instead.
+    if (event->type() == QEvent::WindowDeactivate && !_drag_pos && !_auto_hide->retract_on_deactivation()
+        && isVisible()) {
+        hide_popup();
+        m_deactivation_hide.start();
     }
     return QWidget::event(event);
 }
@@ -1366,125 +726,19 @@ bool PopupWindow::event(QEvent *event)
 // ---------------------------------------------------------------------------
 // Auto-hide docking
 
-std::pair<QPoint, QPoint> PopupWindow::_auto_hide_positions() const
-{
-    return auto_hide_positions(_auto_hide_mode, _area_at_window_centre(), geometry());
-}
-
-void PopupWindow::_apply_corner_radius(QWidget *widget, const QString &selector,
-                                       const std::optional<QStringList> &radii)
-{
-    static const QStringList corner_props = {
-        QStringLiteral("border-top-left-radius"), QStringLiteral("border-top-right-radius"),
-        QStringLiteral("border-bottom-right-radius"), QStringLiteral("border-bottom-left-radius")};
-    if (!radii) {
-        widget->setStyleSheet(QString());
-    } else {
-        QString rule = selector + QStringLiteral(" { ");
-        for (int i = 0; i < corner_props.size(); ++i)
-            rule += corner_props.at(i) + QStringLiteral(": ") + radii->value(i) + QStringLiteral("; ");
-        rule += QLatin1Char('}');
-        widget->setStyleSheet(rule);
-    }
-    repolish(widget);
-}
-
-void PopupWindow::_set_auto_hide_docked(const std::optional<QString> &edge)
-{
-    _auto_hide_docked_edge = edge;
-
-    const bool ticker_shown = _is_collapsed && _live_ticker->isVisibleTo(this);
-    const bool header_bottom_most = _is_collapsed && !ticker_shown;
-    std::optional<QStringList> header, ticker, list;
-    const auto r = [](const char *a, const char *b, const char *c, const char *d) {
-        return QStringList{QString::fromLatin1(a), QString::fromLatin1(b), QString::fromLatin1(c),
-                           QString::fromLatin1(d)};
-    };
-    if (edge && *edge == QLatin1String("top")) {
-        header = header_bottom_most ? r("0px", "0px", "12px", "12px") : r("0px", "0px", "0px", "0px");
-        if (ticker_shown)
-            ticker = r("0px", "0px", "12px", "12px");
-        if (!_is_collapsed)
-            list = r("0px", "0px", "12px", "12px");
-    } else if (edge && *edge == QLatin1String("side")) {
-        header = header_bottom_most ? r("12px", "0px", "0px", "12px") : r("12px", "0px", "0px", "0px");
-        if (ticker_shown)
-            ticker = r("0px", "0px", "0px", "12px");
-        if (!_is_collapsed)
-            list = r("0px", "0px", "0px", "12px");
-    }
-    _apply_corner_radius(_header, QStringLiteral("QWidget#Header"), header);
-    _apply_corner_radius(_live_ticker, QStringLiteral("QWidget#LiveTicker"), ticker);
-    _apply_corner_radius(_scroll, QStringLiteral("QScrollArea#MatchScroll"), list);
-    update();
-}
-
-void PopupWindow::_sync_auto_hide_after_collapse()
-{
-    const auto [rest, peek] = _auto_hide_positions();
-    if (underMouse()) {
-        _auto_hide_peeking = true;
-        _set_auto_hide_docked(_auto_hide_mode);
-        move(peek);
-    } else {
-        _auto_hide_peeking = false;
-        _set_auto_hide_docked(std::nullopt);
-        move(rest);
-    }
-}
-
-void PopupWindow::_animate_auto_hide_move(const QPoint &target)
-{
-    // One move at a time: a new target replaces the running one.
-    for (QPropertyAnimation *running : findChildren<QPropertyAnimation *>(QStringLiteral("AutoHideMove"),
-                                                                         Qt::FindDirectChildrenOnly))
-        running->stop();
-    auto *animation = new QPropertyAnimation(this, "pos", this);
-    animation->setObjectName(QStringLiteral("AutoHideMove"));
-    animation->setStartValue(pos());
-    animation->setEndValue(target);
-    animation->setDuration(AUTO_HIDE_ANIM_MS);
-    animation->setEasingCurve(QEasingCurve::OutQuart);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void PopupWindow::_peek_auto_hide()
-{
-    if (_auto_hide_mode == QLatin1String("off") || !_is_collapsed || _auto_hide_peeking)
-        return;
-    _animate_auto_hide_move(_auto_hide_positions().second);
-    _auto_hide_peeking = true;
-    _set_auto_hide_docked(_auto_hide_mode);
-}
-
-void PopupWindow::_retract_auto_hide()
-{
-    if (_auto_hide_mode == QLatin1String("off") || !_auto_hide_peeking)
-        return;
-    _animate_auto_hide_move(_auto_hide_positions().first);
-    _auto_hide_peeking = false;
-    _set_auto_hide_docked(std::nullopt);
-}
-
 void PopupWindow::set_auto_hide_mode(const QString &mode)
 {
-    _auto_hide_timer->stop();
-    _auto_hide_peeking = false;
-    _set_auto_hide_docked(std::nullopt);
-    _auto_hide_mode = mode;
+    _auto_hide->set_mode(mode);
 }
 
 void PopupWindow::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
-    _auto_hide_timer->stop();
-    if (_is_collapsed && _auto_hide_mode != QLatin1String("off"))
-        _peek_auto_hide();
+    _auto_hide->pointer_entered();
 }
 
 void PopupWindow::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
-    if (_is_collapsed && _auto_hide_mode != QLatin1String("off") && _auto_hide_peeking)
-        _auto_hide_timer->start(AUTO_HIDE_LEAVE_DELAY_MS);
+    _auto_hide->pointer_left();
 }

@@ -2,20 +2,15 @@
 
 #include "api/models.h"
 #include "ui/popup_geometry.h"
-#include "ui/loop_animation.h"
+#include "ui/tournament_windows.h"
 
 #include <QDate>
 #include <QElapsedTimer>
-#include <QHash>
-#include <QMap>
-#include <QPair>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
-class MatchCard;
 class MatchController;
 class NotificationHistory;
 class PlayerCache;
@@ -24,75 +19,22 @@ class WatchlistStore;
 struct NotificationEvent;
 
 class QLabel;
-class QLayoutItem;
-class QPropertyAnimation;
 class QPushButton;
-class QScrollArea;
-class QSpacerItem;
-class QTimer;
 class QVBoxLayout;
 
-class LiveTicker;
-class NotificationBanner;
-class NotificationHistoryPanel;
-class SettingsPanel;
-class WatchlistPanel;
+class AutoHideDock;
 class CategoryTabBar;
 class CourtBar;
 class DateNavBar;
+class LiveTicker;
+class MatchListView;
+class NotificationBanner;
+class NotificationHistoryPanel;
+class PanelSlides;
+class PulsingDot;
+class SettingsPanel;
 class TournamentBar;
-
-// The red dot beside the title while a match is live: fades from full to
-// faint every 900 ms, paused while hidden.
-class PulsingDot final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(PulsingDot)
-    Q_PROPERTY(double dot_opacity READ dot_opacity WRITE set_dot_opacity)
-
-public:
-    explicit PulsingDot(QWidget *parent = nullptr);
-
-    double dot_opacity() const { return m_opacity; }
-    void set_dot_opacity(double value);
-    LoopAnimation *animation() const { return m_animation; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    double m_opacity = 1.0;
-    LoopAnimation *m_animation = nullptr;
-};
-
-// A three-quarter ring turning clockwise once every 900 ms, paused while
-// hidden.
-class SpinnerWidget final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(SpinnerWidget)
-    Q_PROPERTY(double spin_angle READ spin_angle WRITE set_spin_angle)
-
-public:
-    explicit SpinnerWidget(int side = 44, const QString &color = QStringLiteral("#E94560"),
-                           QWidget *parent = nullptr);
-
-    double spin_angle() const { return m_angle; }
-    void set_spin_angle(double value);
-    LoopAnimation *animation() const { return m_animation; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    QString m_color;
-    double m_angle = 0.0;
-    LoopAnimation *m_animation = nullptr;
-};
+class WatchlistPanel;
 
 // The application's one window: a frameless, always-on-top tool window with
 // a shadow, a header, the filter bars, and either the match list or one side
@@ -131,20 +73,12 @@ public:
     void _show_panel(QWidget *panel);
     QWidget *active_panel() const { return _active_panel; }
 
-    // The list builds the cards in sight at once and the others over the
-    // following turns of the event loop, a few at a time, and deletes the
-    // cards it took out the same way. This does all that is left at once.
-    void complete_card_work();
-    // Cards waiting to be built or deleted.
-    bool card_work_pending() const;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -154,12 +88,9 @@ private:
     void _build_ui();
     void _build_panels();
     void _add_panel(QWidget *panel);
-    QPushButton *_icon_btn(const QString &alias, const QString &tooltip,
+    // A header button, put at the header's end.
+    QPushButton *_icon_btn(const QString &alias, const QString &tooltip, void (PopupWindow::*on_click)(),
                            const QString &object_name = QStringLiteral("HeaderBtn"));
-    void _slide_in(QWidget *panel);
-    void _slide_out(QWidget *panel);
-    void _stop_slide(QWidget *panel);
-    void _return_to_layout(QWidget *panel);
 
     void _update_history_btn();
     void _set_history_badge(int count);
@@ -186,40 +117,12 @@ private:
     // The cards of a list that arrives while the window is hidden are built
     // when it shows again.
     void _rebuild_cards_when_seen();
-    MatchList _filter(const MatchList &matches) const;
     // Both return true when the bar dropped the window's selection, which
     // the window then drops too.
     bool _update_tournament_bar(const MatchList &matches);
     bool _update_court_bar(const MatchList &matches);
-    void _ingest_tournament_ranges(const MatchList &matches);
     bool _apply_date_range_for_tournament(const std::optional<QString> &tournament);
     void _show_loading_placeholder();
-    // Empties the list; what it held is deleted over the next turns.
-    void _clear_list();
-    // With the court bar's old item, when it had one.
-    void _add_court_bar_to_list(QLayoutItem *item = nullptr);
-    // A widget taken out of the list: hidden at once when in sight (the
-    // card work hides the others), deleted by the card work later.
-    void _retire(QWidget *widget);
-    // An item taken out of the list and not put back: the court bar goes
-    // back to its park, widgets are retired, spacers deleted.
-    void _drop_list_item(QLayoutItem *item);
-    // The slot of a card not built yet: a spacer of the card's height.
-    void _add_card_slot(const Match &match, const QString &color);
-    void _build_card_at(qsizetype pending_index);
-    int _card_height_guess(const Match &match) const;
-    // Builds the cards in sight within the turn's share of time, measured
-    // from clock; false when some are left for the next turn.
-    bool _build_cards_in_sight(const QElapsedTimer &clock);
-    // The part of the list in sight, in the list's coordinates.
-    QRect _list_view() const;
-    // Hides the old widgets still shown: those in sight, and the others
-    // while the turn's share of time measured by clock lasts (none when
-    // clock is null).
-    void _hide_retired(const QElapsedTimer *clock);
-    // More of the list comes into sight (scrolled, shown, resized).
-    void _on_list_moved();
-    void _do_card_work();
 
     // Placement and collapse.
     void _toggle_collapse();
@@ -227,18 +130,8 @@ private:
     void _expand();
     void _update_collapsed_height();
     int _collapsed_window_height() const;
-    QRect _area_at_window_centre() const;
-    void _show_error_if_active();
-
-    // Auto-hide docking.
-    std::pair<QPoint, QPoint> _auto_hide_positions() const;
-    void _apply_corner_radius(QWidget *widget, const QString &selector,
-                              const std::optional<QStringList> &radii);
-    void _set_auto_hide_docked(const std::optional<QString> &edge);
-    void _sync_auto_hide_after_collapse();
-    void _animate_auto_hide_move(const QPoint &target);
-    void _peek_auto_hide();
-    void _retract_auto_hide();
+    // The header buttons and the bars that only the expanded window shows.
+    void _show_expanded_parts(bool visible);
 
     MatchController &_controller;
     WatchlistStore *_watchlist = nullptr;
@@ -260,13 +153,10 @@ private:
     QWidget *_active_panel = nullptr;
     int _history_badge_count = 0;
     bool _history_opened_from_collapsed = false;
-    QMap<QString, QPair<QDate, QDate>> _tournament_date_ranges;
+    TournamentWindows _tournament_date_ranges;
     std::optional<QPoint> _drag_pos;
     std::optional<QPoint> _collapsed_pos;
-    QString _auto_hide_mode;
-    bool _auto_hide_peeking = false;
-    std::optional<QString> _auto_hide_docked_edge;
-    QTimer *_auto_hide_timer = nullptr;
+    AutoHideDock *_auto_hide = nullptr;
 
     // The error line's text still applies (no data arrived since).
     bool m_error_active = false;
@@ -291,32 +181,13 @@ private:
     TournamentBar *_tournament_bar = nullptr;
     DateNavBar *_date_nav = nullptr;
     CourtBar *_court_bar = nullptr;
-    // Holds the court bar, out of sight, while it is not in the list.
-    QWidget *m_court_park = nullptr;
-    // The court bar's own choice to be shown, kept while it is parked.
-    bool m_court_bar_wanted = false;
     NotificationBanner *_banner = nullptr;
     WatchlistPanel *_watchlist_panel = nullptr;
     NotificationHistoryPanel *_history_panel = nullptr;
     SettingsPanel *_settings_panel = nullptr;
     QList<QWidget *> m_panels;
-    QMap<QWidget *, QPointer<QPropertyAnimation>> m_slides;
-    QScrollArea *_scroll = nullptr;
-    QWidget *_content = nullptr;
-    QVBoxLayout *_content_layout = nullptr;
+    PanelSlides *m_slides = nullptr;
+    // The match list, in its scroll area.
+    MatchListView *_scroll = nullptr;
     QLabel *_error_label = nullptr;
-
-    // A card of the list not built yet, top to bottom.
-    struct PendingCard {
-        QSpacerItem *slot = nullptr;
-        Match match;
-        QString color;
-    };
-    QList<PendingCard> m_pending_cards;
-    // Taken out of the list, waiting to be deleted (those that were out of
-    // sight also to be hidden).
-    QList<QPointer<QWidget>> m_retired;
-    QTimer *m_card_work = nullptr;
-    // The height of the last card built, by whether it was live.
-    QHash<bool, int> m_card_heights;
 };

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QStyle>
+#include <QWidget>
 
 namespace {
 
@@ -252,4 +254,11 @@ void apply_theme(QApplication &app, const QString &theme)
 QString get_theme()
 {
     return CURRENT_THEME;
+}
+
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
 }

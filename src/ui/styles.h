@@ -3,6 +3,7 @@
 #include <QString>
 
 class QApplication;
+class QWidget;
 
 // The two application-wide style sheets: dark (the default) and light. Both
 // select on the widgets' object names and boolean dynamic properties.
@@ -18,3 +19,7 @@ const QString &stylesheet_for_theme(const QString &theme);
 void apply_theme(QApplication &app, const QString &theme);
 // The theme last applied, "dark" before the first apply_theme().
 QString get_theme();
+
+// Unpolishes and polishes the widget, so that the style sheet takes in a
+// changed dynamic property or rule of its own at once, and repaints it.
+void repolish(QWidget *widget);

@@ -2,6 +2,7 @@
 #include "api/failure.h"
 #include "core/controller.h"
 #include "ui/match_card.h"
+#include "ui/match_list.h"
 #include "ui/popup.h"
 
 #include "local_server.h"
@@ -300,7 +301,7 @@ private slots:
 
         QCOMPARE(errors.size(), 0);
         QVERIFY(!data.at(0).at(0).value<MatchList>().isEmpty());
-        window.complete_card_work();
+        window.findChild<MatchListView *>()->complete_card_work();
         QVERIFY(!window.findChildren<MatchCard *>().isEmpty());
         QVERIFY(!window.findChild<QLabel *>(QStringLiteral("ErrorLabel"))->isVisible());
         QCOMPARE(warnings.size(), 1);

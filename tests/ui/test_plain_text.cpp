@@ -6,6 +6,7 @@
 // own on a private session bus.
 
 #include "core/cache.h"
+#include "core/controller.h"
 #include "core/notification_history.h"
 #include "core/notifier.h"
 #include "core/watchlist.h"
@@ -16,6 +17,8 @@
 #include "ui/match_card.h"
 #include "ui/notification_banner.h"
 #include "ui/notification_history_panel.h"
+#include "ui/match_list.h"
+#include "ui/popup.h"
 #include "ui/tournament_bar.h"
 #include "ui/watchlist_panel.h"
 
@@ -140,6 +143,15 @@ Match hostile_match(const QString &text)
     m.current_server = QStringLiteral("home");
     return m;
 }
+
+// Answers no day: the list is fed through the controller's signals.
+class NoClient final : public TennisAPIClient
+{
+public:
+    MatchList get_matches(const QDate &) override { return {}; }
+    QList<Tournament> get_tournaments(const QDate &) override { return {}; }
+    bool health_check() override { return true; }
+};
 
 // A message bus of the test's own, so nothing reaches the user's desktop.
 const char BUS_CONFIG[] =
@@ -267,6 +279,8 @@ private slots:
     void watchlist_panel();
     void chip_bars_data() { hostile_texts(); }
     void chip_bars();
+    void match_list_data() { hostile_texts(); }
+    void match_list();
     void tray_balloon_data();
     void tray_balloon();
 
@@ -469,6 +483,28 @@ void TestPlainText::chip_bars()
              (QStringList{QStringLiteral("Todos"), TournamentBar::_short_name(text), QStringLiteral("Wimbledon")}));
     QCOMPARE(chip_texts(courts, QStringLiteral("CourtChip")),
              (QStringList{QStringLiteral("Todas"), CourtBar::_short_name(text), QStringLiteral("Centre")}));
+}
+
+void TestPlainText::match_list()
+{
+    QFETCH(QString, text);
+    // Nothing here may reach outside the machine.
+    qputenv("CORVANE_365_API_BASE", "http://127.0.0.1:9");
+    qputenv("CORVANE_FLAGS_BASE", "http://127.0.0.1:9");
+    qputenv("CORVANE_ESPN_API_BASE", "http://127.0.0.1:9");
+    NoClient client;
+    MatchController controller(client);
+    PopupWindow window(controller, nullptr, nullptr, nullptr, nullptr);
+    Match other = hostile_match(QStringLiteral("Wimbledon"));
+    other.id = 2;
+    emit controller.data_updated({hostile_match(text), other});
+    emit controller.error_occurred(text);
+    window.findChild<MatchListView *>()->complete_card_work();
+    QVERIFY(looks_clean(window, 516));
+    // Group headers are the tournaments' names in upper case.
+    QCOMPARE(shown_labels(window, QStringLiteral("TournamentGroupHeader")),
+             (QStringList{text.toUpper(), QStringLiteral("WIMBLEDON")}));
+    QCOMPARE(shown_labels(window, QStringLiteral("ErrorLabel")), QStringList{QStringLiteral("Erro: ") + text});
 }
 
 void TestPlainText::tray_balloon_data()

@@ -8,11 +8,13 @@
 #include "core/watchlist.h"
 #include "local_server.h"
 #include "temp_home.h"
+#include "ui/animated_widgets.h"
 #include "ui/category_colors.h"
 #include "ui/court_bar.h"
 #include "ui/date_nav.h"
 #include "ui/icons.h"
 #include "ui/match_card.h"
+#include "ui/match_list.h"
 #include "ui/tabs.h"
 #include "ui/tournament_bar.h"
 #include "ui/notification_banner.h"
@@ -95,13 +97,18 @@ Match list_match(const Draft &draft)
     return match;
 }
 
+MatchListView *match_list(QWidget *window)
+{
+    return window->findChild<MatchListView *>();
+}
+
 // The list as it stands once the cards out of sight are built and the
 // cards taken out deleted.
 QLayout *finished_list(QWidget *window)
 {
-    if (auto *popup = qobject_cast<PopupWindow *>(window))
-        popup->complete_card_work();
-    return window->findChild<QWidget *>(QStringLiteral("MatchContent"))->layout();
+    MatchListView *list = match_list(window);
+    list->complete_card_work();
+    return list->widget()->layout();
 }
 
 // What the match list holds, top to bottom.
@@ -250,6 +257,7 @@ private slots:
     void auto_hide_side_positions();
     void list_forms_data();
     void list_forms();
+    void tournament_name_shows_as_plain_text();
     void category_stripe_only_without_category_filter();
     void court_filter_without_matches_on_that_court();
     void bar_dropping_its_selection_drops_the_filter();
@@ -956,7 +964,7 @@ void TestPopup::card_animations_run_only_while_the_list_is_seen()
     // A list that arrives while the window is hidden is built when it
     // shows, and those cards animate then.
     window->hide_popup();
-    QLayout *list = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->layout();
+    QLayout *list = match_list(window.get())->widget()->layout();
     const auto first_card = [list]() -> QObject * {
         for (int i = 0; i < list->count(); ++i)
             if (auto *card = qobject_cast<MatchCard *>(list->itemAt(i)->widget()))
@@ -1017,7 +1025,7 @@ void TestPopup::auto_hide_top_rest_peek_retract()
     // Leaving starts the delay; coming back within it keeps the bar out.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(window.get(), &leave);
-    auto *timer = window->findChild<QTimer *>();
+    auto *timer = window->findChild<QTimer *>(QStringLiteral("AutoHideTimer"));
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 450);
     QApplication::sendEvent(window.get(), &enter);
@@ -1120,6 +1128,20 @@ void TestPopup::list_forms()
     if (tab > 0)
         window->findChildren<QPushButton *>(QStringLiteral("Tab")).at(tab)->click();
     QCOMPARE(list_items(window.get()), items);
+}
+
+void TestPopup::tournament_name_shows_as_plain_text()
+{
+    // A name from the scoreboard that looks like markup is shown as it
+    // stands, tags and all, not as formatted text.
+    auto window = make_window(false);
+    emit m_controller->data_updated({list_match({1, QStringLiteral("<i>Roma</i> <img src=x>")})});
+    finished_list(window.get());
+    auto *header = window->findChild<QLabel *>(QStringLiteral("TournamentGroupHeader"));
+    QCOMPARE(header->text(), QStringLiteral("<I>ROMA</I> <IMG SRC=X>"));
+    const int drawn = header->fontMetrics().horizontalAdvance(header->text());
+    QVERIFY2(header->sizeHint().width() >= drawn,
+             qPrintable(QStringLiteral("%1 < %2").arg(header->sizeHint().width()).arg(drawn)));
 }
 
 void TestPopup::category_stripe_only_without_category_filter()
@@ -1263,7 +1285,7 @@ QStringList stars_of(const QWidget *card)
 int live_cards(QWidget *window)
 {
     finished_list(window);
-    return static_cast<int>(window->findChild<QWidget *>(QStringLiteral("MatchContent"))->findChildren<MatchCard *>().size());
+    return static_cast<int>(match_list(window)->widget()->findChildren<MatchCard *>().size());
 }
 
 } // namespace
@@ -1320,7 +1342,7 @@ namespace {
 // The cards the list holds now, without building the ones still waiting.
 int built_cards(QWidget *window)
 {
-    QLayout *layout = window->findChild<QWidget *>(QStringLiteral("MatchContent"))->layout();
+    QLayout *layout = match_list(window)->widget()->layout();
     int cards = 0;
     for (int i = 0; i < layout->count(); ++i)
         cards += qobject_cast<MatchCard *>(layout->itemAt(i)->widget()) ? 1 : 0;
@@ -1342,9 +1364,9 @@ void TestPopup::cards_out_of_sight_come_in_later_turns()
     window->show_near(QRect());
     QTRY_COMPARE(built_cards(window.get()), 40);
     QTRY_VERIFY(!m_controller->is_fetching());
-    QTRY_VERIFY(!window->card_work_pending());
+    MatchListView *scroll = match_list(window.get());
+    QTRY_VERIFY(!scroll->card_work_pending());
 
-    auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"));
     QWidget *content = scroll->widget();
     QScrollBar *bar = scroll->verticalScrollBar();
     const auto view = [scroll, bar] { return QRect(0, bar->value(), scroll->viewport()->width(), scroll->viewport()->height()); };
@@ -1378,7 +1400,7 @@ void TestPopup::cards_out_of_sight_come_in_later_turns()
 
     // The later turns build the rest in the slots kept for them: the list
     // does not change height. The old cards are deleted.
-    QTRY_VERIFY(!window->card_work_pending());
+    QTRY_VERIFY(!scroll->card_work_pending());
     QCoreApplication::sendPostedEvents();
     QCOMPARE(built_cards(window.get()), 40);
     QCOMPARE(content->height(), height);

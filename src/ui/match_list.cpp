@@ -1,0 +1,401 @@
+#include "ui/match_list.h"
+
+#include "ui/animated_widgets.h"
+#include "ui/category_colors.h"
+#include "ui/match_card.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSpacerItem>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+// The share of one turn of the event loop that building or deleting cards
+// out of sight may take.
+constexpr qint64 CARD_WORK_BUDGET_NS = 4'000'000;
+
+const QString ACCENT = QStringLiteral("#E94560");
+
+} // namespace
+
+QStringList tournament_names(const MatchList &matches)
+{
+    QStringList names;
+    for (const Match &match : matches) {
+        if (!names.contains(match.tournament.name))
+            names.append(match.tournament.name);
+    }
+    return names;
+}
+
+MatchListView::MatchListView(FlagCache &flag_cache, WatchlistStore *watchlist, QWidget &court_bar, QWidget *parent)
+    : QScrollArea(parent)
+    , m_flag_cache(flag_cache)
+    , m_watchlist(watchlist)
+    , m_court_bar(&court_bar)
+{
+    setObjectName(QStringLiteral("MatchScroll"));
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    m_card_work = new QTimer(this);
+    m_card_work->setSingleShot(true);
+    m_card_work->setInterval(0);
+    connect(m_card_work, &QTimer::timeout, this, &MatchListView::_do_card_work);
+
+    m_court_park = new QWidget(this);
+    m_court_park->hide();
+    m_court_bar->setParent(m_court_park);
+    m_court_bar_wanted = !m_court_bar->isHidden();
+
+    _content = new QWidget(this);
+    _content->setObjectName(QStringLiteral("MatchContent"));
+    _content_layout = new QVBoxLayout(_content);
+    _content_layout->setContentsMargins(0, 6, 0, 6);
+    _content_layout->setSpacing(2);
+    _content_layout->addStretch();
+    setWidget(_content);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &MatchListView::_on_list_moved);
+}
+
+MatchListView::~MatchListView()
+{
+    // Taking the widgets down moves the scroll bar; nothing may call into
+    // the list once its own members are gone.
+    disconnect(verticalScrollBar(), nullptr, this, nullptr);
+}
+
+void MatchListView::show_matches(const MatchList &matches, const MatchFilters &filters, bool keep_cards)
+{
+    // The turn's share of time for the cards in sight counts from here.
+    QElapsedTimer clock;
+    clock.start();
+    // The list is put together again from its old items where it can: a
+    // card whose record, stripe and stars are the same, a group header of
+    // the same name and the court bar keep their layout items, so only what
+    // changed is built, laid out and painted again. The cards not in sight
+    // are built later (slots of their height until then).
+    m_pending_cards.clear();
+    QHash<QWidget *, QLayoutItem *> item_of;
+    QMultiHash<std::int64_t, MatchCard *> reusable;
+    QHash<QString, QLabel *> old_headers;
+    while (QLayoutItem *item = _content_layout->takeAt(0)) {
+        QWidget *widget = item->widget();
+        if (!widget) {
+            delete item;
+            continue;
+        }
+        item_of.insert(widget, item);
+        if (!keep_cards)
+            continue;
+        if (auto *card = qobject_cast<MatchCard *>(widget))
+            reusable.insert(card->match().id, card);
+        else if (widget->objectName() == QLatin1String("TournamentGroupHeader"))
+            old_headers.insert(static_cast<QLabel *>(widget)->text(), static_cast<QLabel *>(widget));
+    }
+    const auto place = [this, &item_of](QWidget *widget) {
+        if (QLayoutItem *item = item_of.take(widget))
+            _content_layout->addItem(item);
+        else
+            _content_layout->addWidget(widget);
+    };
+    const auto reused_card = [this, &reusable](const Match &match, const QString &color) -> MatchCard * {
+        for (auto it = reusable.find(match.id); it != reusable.end() && it.key() == match.id; ++it) {
+            MatchCard *card = *it;
+            if (card->match() == match && card->stripe_color() == color && card->shows_watchlist(m_watchlist)) {
+                reusable.erase(it);
+                return card;
+            }
+        }
+        return nullptr;
+    };
+    // What was not taken again goes, and the cards in sight are built.
+    const auto finish = [this, &item_of, &clock] {
+        for (QLayoutItem *item : std::as_const(item_of))
+            _drop_list_item(item);
+        _build_cards_in_sight(clock);
+        if (card_work_pending())
+            m_card_work->start();
+    };
+
+    // The court filter leaves a group without cards, not without its header.
+    MatchList base;
+    MatchList shown;
+    for (const Match &match : matches) {
+        if (filters.tournament && match.tournament.name != *filters.tournament)
+            continue;
+        if (filters.category && match.category != *filters.category)
+            continue;
+        base.append(match);
+        if (!filters.court || match.court == *filters.court)
+            shown.append(match);
+    }
+
+    if (base.isEmpty()) {
+        auto *empty = new QLabel(QStringLiteral("Nenhuma partida encontrada para esta data."), _content);
+        empty->setObjectName(QStringLiteral("EmptyState"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setContentsMargins(0, 40, 0, 40);
+        _content_layout->addWidget(empty);
+        _content_layout->addStretch();
+        finish();
+        return;
+    }
+
+    const QStringList groups = tournament_names(base);
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QString text = groups.at(g).toUpper();
+        QLabel *header = old_headers.take(text);
+        if (!header) {
+            header = new QLabel(text, _content);
+            header->setObjectName(QStringLiteral("TournamentGroupHeader"));
+            header->setTextFormat(Qt::PlainText);
+            // Its height counts in finding the cards in sight.
+            header->ensurePolished();
+        }
+        place(header);
+        if (g == 0)
+            _add_court_bar_to_list(item_of.take(m_court_bar));
+
+        int cards = 0;
+        for (const Match &match : shown) {
+            if (match.tournament.name != groups.at(g))
+                continue;
+            const QString color = filters.category ? QString() : category_color(match.category);
+            if (MatchCard *card = reused_card(match, color)) {
+                place(card);
+            } else {
+                _add_card_slot(match, color);
+                // The first card ever is built at once: its height sizes the slots.
+                if (m_card_heights.isEmpty())
+                    _build_card_at(m_pending_cards.size() - 1);
+            }
+            ++cards;
+        }
+        if (cards == 0) {
+            auto *none = new QLabel(QStringLiteral("Nenhuma partida encontrada para esta quadra."), _content);
+            none->setObjectName(QStringLiteral("EmptyState"));
+            none->setAlignment(Qt::AlignCenter);
+            none->setContentsMargins(0, 20, 0, 20);
+            _content_layout->addWidget(none);
+        }
+    }
+    _content_layout->addStretch();
+    finish();
+}
+
+void MatchListView::show_loading_placeholder()
+{
+    _clear_list();
+    auto *container = new QWidget(_content);
+    auto *layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 60, 0, 0);
+    layout->setSpacing(12);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(new SpinnerWidget(44, ACCENT, container));
+    row->addStretch();
+    layout->addLayout(row);
+    auto *text = new QLabel(QStringLiteral("Carregando partidas…"), container);
+    text->setObjectName(QStringLiteral("EmptyState"));
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    layout->addStretch();
+    _content_layout->addWidget(container);
+    _content_layout->addStretch();
+}
+
+void MatchListView::court_bar_updated()
+{
+    m_court_bar_wanted = !m_court_bar->isHidden();
+}
+
+void MatchListView::complete_card_work()
+{
+    m_card_work->stop();
+    while (!m_pending_cards.isEmpty())
+        _build_card_at(0);
+    const QList<QPointer<QWidget>> retired = std::exchange(m_retired, {});
+    for (const QPointer<QWidget> &widget : retired)
+        delete widget.data();
+}
+
+bool MatchListView::card_work_pending() const
+{
+    return !m_pending_cards.isEmpty() || !m_retired.isEmpty();
+}
+
+bool MatchListView::viewportEvent(QEvent *event)
+{
+    // More of the list comes into sight.
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+        _on_list_moved();
+    return QScrollArea::viewportEvent(event);
+}
+
+void MatchListView::_clear_list()
+{
+    m_pending_cards.clear();
+    while (QLayoutItem *item = _content_layout->takeAt(0))
+        _drop_list_item(item);
+}
+
+void MatchListView::_drop_list_item(QLayoutItem *item)
+{
+    if (QWidget *widget = item->widget()) {
+        if (widget == m_court_bar)
+            m_court_bar->setParent(m_court_park);
+        else
+            _retire(widget);
+    }
+    delete item;
+}
+
+void MatchListView::_retire(QWidget *widget)
+{
+    // Only what is in sight is hidden at once; the rest over the next turns,
+    // or as soon as the list moves onto it.
+    if (widget->geometry().intersects(_list_view()))
+        widget->hide();
+    m_retired.append(widget);
+    if (!m_card_work->isActive())
+        m_card_work->start();
+}
+
+void MatchListView::_add_court_bar_to_list(QLayoutItem *item)
+{
+    if (item)
+        _content_layout->addItem(item);
+    else
+        _content_layout->addWidget(m_court_bar);
+    m_court_bar->setVisible(m_court_bar_wanted);
+}
+
+int MatchListView::_card_height_guess(const Match &match) const
+{
+    const bool live = match.status == MatchStatus::LIVE;
+    return m_card_heights.value(live, m_card_heights.value(!live, 0));
+}
+
+void MatchListView::_add_card_slot(const Match &match, const QString &color)
+{
+    // Unlike the card, a spacer gets no spacing beside it: the slot stands
+    // for the card and the spacing before it, so the list has its final
+    // height from the start.
+    auto *slot = new QSpacerItem(0, _card_height_guess(match) + _content_layout->spacing(), QSizePolicy::Minimum,
+                                 QSizePolicy::Fixed);
+    _content_layout->addItem(slot);
+    m_pending_cards.append({slot, match, color});
+}
+
+void MatchListView::_build_card_at(qsizetype pending_index)
+{
+    const PendingCard pending = m_pending_cards.takeAt(pending_index);
+    const int index = _content_layout->indexOf(pending.slot);
+    if (index < 0)
+        return;
+    delete _content_layout->takeAt(index);
+    auto *card = new MatchCard(pending.match, m_flag_cache, m_watchlist, pending.color, _content);
+    _content_layout->insertWidget(index, card);
+    card->ensurePolished();
+    m_card_heights.insert(pending.match.status == MatchStatus::LIVE, card->sizeHint().height());
+    // Shown now rather than by the layout's queued call, so that its cost
+    // falls in this turn.
+    if (_content->isVisible())
+        card->show();
+}
+
+bool MatchListView::_build_cards_in_sight(const QElapsedTimer &clock)
+{
+    if (m_pending_cards.isEmpty() || !isVisible())
+        return true;
+    // The list's items are walked with their own heights, as the layout
+    // will place them: spacing goes between two items that are not empty,
+    // and a slot carries its card's spacing itself.
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + viewport()->height();
+    const int spacing = _content_layout->spacing();
+    int y = _content_layout->contentsMargins().top();
+    bool after_item = false;
+    for (int i = 0; i < _content_layout->count() && y < bottom; ++i) {
+        QLayoutItem *item = _content_layout->itemAt(i);
+        if (QSpacerItem *spacer = item->spacerItem()) {
+            const int h = spacer->sizeHint().height();
+            if (y + h > top) {
+                for (qsizetype p = 0; p < m_pending_cards.size(); ++p) {
+                    if (m_pending_cards.at(p).slot != spacer)
+                        continue;
+                    // The turn's share is spent: the next turn goes on.
+                    if (clock.nsecsElapsed() >= CARD_WORK_BUDGET_NS)
+                        return false;
+                    _build_card_at(p);
+                    after_item = true;
+                    break;
+                }
+            }
+            y += h;
+            continue;
+        }
+        if (item->isEmpty())
+            continue;
+        if (after_item)
+            y += spacing;
+        after_item = true;
+        y += item->sizeHint().height();
+    }
+    return true;
+}
+
+QRect MatchListView::_list_view() const
+{
+    return QRect(0, verticalScrollBar()->value(), _content->width(), viewport()->height());
+}
+
+void MatchListView::_hide_retired(const QElapsedTimer *clock)
+{
+    const QRect view = _list_view();
+    for (const QPointer<QWidget> &widget : std::as_const(m_retired)) {
+        if (!widget || widget->isHidden())
+            continue;
+        if (widget->geometry().intersects(view) || (clock && clock->nsecsElapsed() < CARD_WORK_BUDGET_NS))
+            widget->hide();
+    }
+}
+
+void MatchListView::_on_list_moved()
+{
+    _hide_retired(nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    if (!_build_cards_in_sight(clock))
+        m_card_work->start();
+}
+
+void MatchListView::_do_card_work()
+{
+    // The cards in sight first, then the old widgets still shown are
+    // hidden, then the other cards are built top to bottom, then the old
+    // ones deleted.
+    QElapsedTimer clock;
+    clock.start();
+    if (_build_cards_in_sight(clock)) {
+        _hide_retired(&clock);
+        while (clock.nsecsElapsed() < CARD_WORK_BUDGET_NS) {
+            if (!m_pending_cards.isEmpty())
+                _build_card_at(0);
+            else if (!m_retired.isEmpty())
+                delete m_retired.takeFirst().data();
+            else
+                break;
+        }
+    }
+    if (card_work_pending() && !m_card_work->isActive())
+        m_card_work->start();
+}
