@@ -89,9 +89,13 @@ json edited(json document, const QByteArray &edits)
     return document;
 }
 
+// The matches of the tours' event lists, each sent as one tour's answer.
 MatchList run(const std::vector<json> &tours, QDate today = DAY, bool major_only = false)
 {
-    return espn::matches_from_events(tours, {DAY, today, major_only});
+    QList<QByteArray> answers;
+    for (const json &events : tours)
+        answers.append(QByteArray::fromStdString(json{{"events", events}}.dump()));
+    return espn::matches_from_answers(answers, {DAY, today, major_only});
 }
 
 MatchList run_one(const json &competition)
