@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -468,14 +469,14 @@ std::string raw_id_key(element competition)
     throw FieldError("id");
 }
 
-// The day of a competition as the date filter sees it: the first ten
-// characters of `date`, or of `startDate` when `date` is missing or empty.
-std::string_view competition_day(element competition)
+// The scheduled start of a competition: `date`, or `startDate` when `date` is
+// missing or empty.
+std::optional<std::string_view> scheduled_start(element competition)
 {
-    std::optional<std::string_view> day = opt_string(competition, "date");
-    if (!day || day->empty())
-        day = opt_string(competition, "startDate");
-    return day ? day->substr(0, 10) : std::string_view();
+    std::optional<std::string_view> start = opt_string(competition, "date");
+    if (!start || start->empty())
+        start = opt_string(competition, "startDate");
+    return start;
 }
 
 } // namespace
@@ -486,8 +487,29 @@ ScoreboardReader::ScoreboardReader(AnswerReader &reader, const ScoreboardQuery &
     : m_reader(reader)
     , m_query(query)
     , m_today(query.today.toString(Qt::ISODate))
-    , m_wanted(query.for_date.toString(Qt::ISODate).toStdString())
+    , m_wanted(query.for_date.toString(Qt::ISODate))
 {
+    for (int i = 0; i < int(m_near_days.size()); ++i)
+        m_near_days[i] = query.for_date.addDays(i - 2).toString(Qt::ISODate).toStdString();
+}
+
+bool ScoreboardReader::listed_on_the_day(std::optional<std::string_view> start) const
+{
+    if (!start || start->empty())
+        return true;
+    // A text that begins with its date (a digit first) and names none of the
+    // days around the requested one is listed on another day: its time of
+    // day and an offset of less than a day move its day at the display
+    // offset by less than two days. Only the others are read as times.
+    if (std::isdigit(static_cast<unsigned char>(start->front()))
+        && std::find(m_near_days.cbegin(), m_near_days.cend(), start->substr(0, 10)) == m_near_days.cend())
+        return false;
+    // The calendar day of the start at the offset at which the card shows
+    // its time, so that an evening match is listed on the evening's day; a
+    // text that does not read as a time counts by its first ten characters.
+    const QString text = text_of(*start);
+    const QDateTime shown = match_time_at_display_offset(text);
+    return shown.isValid() ? shown.date() == m_query.for_date : text.left(10) == m_wanted;
 }
 
 bool ScoreboardReader::add_answer(const QByteArray &body)
@@ -523,8 +545,7 @@ bool ScoreboardReader::add_answer(const QByteArray &body)
                 try {
                     if (!is(competition, Kind::OBJECT))
                         continue;
-                    const std::string_view day = competition_day(competition);
-                    if (!day.empty() && day != m_wanted)
+                    if (!listed_on_the_day(scheduled_start(competition)))
                         continue;
                     // Taken only once it passes the date test.
                     if (!m_taken.insert(raw_id_key(competition)).second)

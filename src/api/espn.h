@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 class AnswerReader;
 
@@ -67,10 +69,15 @@ public:
     MatchList sorted_matches() const;
 
 private:
+    // Whether a competition with this scheduled start (nothing: none) is
+    // listed on the requested day.
+    bool listed_on_the_day(std::optional<std::string_view> start) const;
+
     AnswerReader &m_reader;
     ScoreboardQuery m_query;
     QString m_today;
-    std::string m_wanted;
+    QString m_wanted;
+    std::array<std::string, 5> m_near_days; // the requested day and two on either side
     std::set<std::string> m_taken;
     MatchList m_matches;
 };

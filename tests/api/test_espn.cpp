@@ -566,7 +566,7 @@ private slots:
         QTest::addColumn<QByteArray>("edits");
         QTest::addColumn<int>("count");
         QTest::newRow("scheduled the day before") << QByteArray(R"([["/date", "2025-05-31T23:30Z"]])") << 0;
-        QTest::newRow("scheduled the day after") << QByteArray(R"([["/date", "2025-06-02T00:10Z"]])") << 0;
+        QTest::newRow("scheduled the day after") << QByteArray(R"([["/date", "2025-06-02T03:10Z"]])") << 0;
         QTest::newRow("neither date nor startDate") << QByteArray(R"([["/date"], ["/startDate"]])") << 1;
         QTest::newRow("no date, startDate of another day")
             << QByteArray(R"([["/date"], ["/startDate", "2025-06-02T10:00Z"]])") << 0;
@@ -580,6 +580,55 @@ private slots:
         QFETCH(QByteArray, edits);
         QFETCH(int, count);
         QCOMPARE(run_one(edited(base_competition(), edits)).size(), count);
+    }
+
+    // A match is listed on the day its card shows, at UTC-03:00: the hours
+    // around midnight UTC belong to the evening before.
+    void listed_on_the_day_its_card_shows_data()
+    {
+        QTest::addColumn<QByteArray>("edits");
+        QTest::addColumn<QDate>("listed"); // invalid: on none of the days around
+        const QDate first(2025, 6, 1);
+        const QDate second(2025, 6, 2);
+        QTest::newRow("23:30 UTC") << QByteArray(R"([["/date", "2025-06-01T23:30Z"]])") << first;
+        QTest::newRow("00:30 UTC, the evening before") << QByteArray(R"([["/date", "2025-06-02T00:30Z"]])") << first;
+        QTest::newRow("02:59 UTC, the evening before") << QByteArray(R"([["/date", "2025-06-02T02:59Z"]])") << first;
+        QTest::newRow("03:00 UTC, midnight") << QByteArray(R"([["/date", "2025-06-02T03:00Z"]])") << second;
+        QTest::newRow("03:01 UTC") << QByteArray(R"([["/date", "2025-06-02T03:01Z"]])") << second;
+        QTest::newRow("02:59 UTC of the first") << QByteArray(R"([["/date", "2025-06-01T02:59Z"]])")
+                                                << QDate(2025, 5, 31);
+        QTest::newRow("seconds, milliseconds and an offset")
+            << QByteArray(R"([["/date", "2025-06-02T00:30:00.000+00:00"]])") << first;
+        QTest::newRow("another offset") << QByteArray(R"([["/date", "2025-06-01T22:30-05:00"]])") << second;
+        QTest::newRow("an offset of almost a day: two days back")
+            << QByteArray(R"([["/date", "2025-06-03T00:00+23:59"]])") << first;
+        QTest::newRow("an offset of almost a day: one day on")
+            << QByteArray(R"([["/date", "2025-05-31T24:00-23:59"]])") << first;
+        QTest::newRow("no offset counts as UTC") << QByteArray(R"([["/date", "2025-06-02T00:30"]])") << first;
+        QTest::newRow("blanks before the time") << QByteArray(R"([["/date", " 2025-06-02T00:30Z"]])") << first;
+        QTest::newRow("startDate without date")
+            << QByteArray(R"([["/date"], ["/startDate", "2025-06-02T00:30Z"]])") << first;
+        // A text that does not read as a time counts by its first ten characters.
+        QTest::newRow("a date alone") << QByteArray(R"([["/date", "2025-06-02"]])") << second;
+        QTest::newRow("an hour that does not exist") << QByteArray(R"([["/date", "2025-06-02T25:00Z"]])") << second;
+        QTest::newRow("no date at all") << QByteArray(R"([["/date", "TBD"]])") << QDate();
+    }
+    void listed_on_the_day_its_card_shows()
+    {
+        QFETCH(QByteArray, edits);
+        QFETCH(QDate, listed);
+        const json competition = edited(base_competition(), edits);
+        const QByteArray answer =
+            QByteArray::fromStdString(json{{"events", json::array({event_with(json::array({competition}))})}}.dump());
+        for (QDate day(2025, 5, 30); day <= QDate(2025, 6, 3); day = day.addDays(1)) {
+            const MatchList matches = espn::matches_from_answers({answer}, {day, day, false});
+            QVERIFY2(matches.size() == (day == listed ? 1 : 0), qPrintable(day.toString(Qt::ISODate)));
+            // The card's time of a listed match is on the same day.
+            const QDateTime shown =
+                matches.isEmpty() ? QDateTime() : match_time_at_display_offset(matches.first().scheduled_time_utc.value_or(QString()));
+            if (shown.isValid())
+                QCOMPARE(shown.date(), day);
+        }
     }
 
     void a_competition_of_another_day_does_not_take_its_id()
