@@ -26,6 +26,7 @@ const QDate DAY(2025, 6, 1);
 const char ATP_PATH[] = "/apis/site/v2/sports/tennis/atp/scoreboard";
 const char WTA_PATH[] = "/apis/site/v2/sports/tennis/wta/scoreboard";
 const char FULL_FIXTURE[] = "espn/atp-scoreboard-2025-06-01-roland-garros-full.json";
+const QDate BOTH_TOURS_DAY(2026, 7, 6);
 
 // How the local server answers one tour.
 struct Answer {
@@ -168,6 +169,9 @@ private slots:
         const QString fixtures = fixtures_dir();
         if (!fixtures.isEmpty())
             m_full = read_file(fixtures + QLatin1Char('/') + QLatin1String(FULL_FIXTURE)).toStdString();
+        m_both_atp = read_file(test_data_dir() + QStringLiteral("/network/both_tours_atp_2026-07-06.json")).toStdString();
+        m_both_wta = read_file(test_data_dir() + QStringLiteral("/network/both_tours_wta_2026-07-06.json")).toStdString();
+        QVERIFY(!m_both_atp.empty() && !m_both_wta.empty());
     }
 
     void cleanupTestCase()
@@ -426,20 +430,24 @@ private slots:
         QCOMPARE(*it, expected);
     }
 
+    // Both tours' answers carry the same competitions (here under events
+    // named apart, so that a match tells which answer it came from); the WTA
+    // answer has one competition more.
     void same_competition_in_both_tours_is_kept_once_with_the_atp_tournament()
     {
-        if (!has_full())
-            QSKIP("the captured Grand Slam answer is not available");
         Answer atp;
-        atp.body = m_full;
+        atp.body = m_both_atp;
         Answer wta;
-        wta.body = renamed_copy_of_full();
+        wta.body = m_both_wta;
         set_answers(atp, wta);
-        const MatchList matches = fetch(QDate(2025, 5, 26));
-        QCOMPARE(matches.size(), 49);
+        const MatchList matches = fetch(BOTH_TOURS_DAY);
+        QCOMPARE(ids_of(matches).join(QLatin1Char(' ')), QStringLiteral("190002 190101 190102 190001"));
         for (const Match &m : matches)
-            QCOMPARE(m.tournament.name, QStringLiteral("Roland Garros"));
-        QCOMPARE(client_tournaments(QDate(2025, 5, 26)).size(), 1);
+            QCOMPARE(m.tournament.name, m.id == 190102 ? QStringLiteral("Open Duplo WTA") : QStringLiteral("Open Duplo"));
+        const QList<Tournament> tournaments = client_tournaments(BOTH_TOURS_DAY);
+        QCOMPARE(tournaments.size(), 2);
+        QCOMPARE(tournaments.at(0).id, espn::stable_text_hash(QStringLiteral("820-2026")));
+        QCOMPARE(tournaments.at(1).id, espn::stable_text_hash(QStringLiteral("821-2026")));
     }
 
     void one_tour_failing_keeps_the_other_data()
@@ -448,11 +456,11 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("tournament");
-        const QString atp_name = QStringLiteral("Roland Garros");
-        const QString wta_name = QStringLiteral("WTA copy");
+        const QString atp_name = QStringLiteral("Open Duplo");
+        const QString wta_name = QStringLiteral("Open Duplo WTA");
         for (const char *how : {"500", "not JSON", "JSON array", "stalled", "redirect"}) {
-            QTest::addRow("atp %s", how) << "atp" << how << 49 << wta_name;
-            QTest::addRow("wta %s", how) << "wta" << how << 49 << atp_name;
+            QTest::addRow("atp %s", how) << "atp" << how << 4 << wta_name;
+            QTest::addRow("wta %s", how) << "wta" << how << 3 << atp_name;
             // Neither tour answering is an outage: a failure, not an empty day.
             QTest::addRow("both %s", how) << "both" << how << -1 << QString();
         }
@@ -463,37 +471,38 @@ private slots:
         QFETCH(QString, how);
         QFETCH(int, count);
         QFETCH(QString, tournament);
-        if (!has_full())
-            QSKIP("the captured Grand Slam answer is not available");
-        Answer broken;
-        if (how == QLatin1String("500"))
-            broken.status = 500;
-        else if (how == QLatin1String("not JSON"))
-            broken.body = "<html>busy</html>";
-        else if (how == QLatin1String("JSON array"))
-            broken.body = "[1,2,3]";
-        else if (how == QLatin1String("stalled"))
-            broken.stall = true, m_stop_stalling = false;
-        else
-            broken.redirect = true;
-        if (how != QLatin1String("500") && how != QLatin1String("not JSON") && how != QLatin1String("JSON array"))
-            broken.body = m_full; // would be readable if it arrived
+        const auto broken = [&](const std::string &readable) {
+            Answer answer;
+            if (how == QLatin1String("500"))
+                answer.status = 500;
+            else if (how == QLatin1String("not JSON"))
+                answer.body = "<html>busy</html>";
+            else if (how == QLatin1String("JSON array"))
+                answer.body = "[1,2,3]";
+            else if (how == QLatin1String("stalled"))
+                answer.stall = true, m_stop_stalling = false;
+            else
+                answer.redirect = true;
+            if (how == QLatin1String("stalled") || how == QLatin1String("redirect"))
+                answer.body = readable; // would be readable if it arrived
+            return answer;
+        };
         Answer atp;
-        atp.body = m_full;
+        atp.body = m_both_atp;
         Answer wta;
-        wta.body = renamed_copy_of_full();
+        wta.body = m_both_wta;
         if (failing != QLatin1String("wta"))
-            atp = broken;
+            atp = broken(m_both_atp);
         if (failing != QLatin1String("atp"))
-            wta = broken;
+            wta = broken(m_both_wta);
         set_answers(atp, wta);
 
         ESPNClient client(false, 0.5);
-        client.set_today_provider([] { return QDate(2025, 5, 26); });
+        client.set_today_provider([] { return BOTH_TOURS_DAY; });
         MatchList matches;
         bool unavailable = false;
         try {
-            matches = client.get_matches(QDate(2025, 5, 26));
+            matches = client.get_matches(BOTH_TOURS_DAY);
         } catch (const espn::ScoreboardUnavailable &) {
             unavailable = true;
         }
@@ -506,17 +515,15 @@ private slots:
 
     void events_that_ended_before_today_are_skipped()
     {
-        if (!has_full())
-            QSKIP("the captured Grand Slam answer is not available");
         Answer atp;
-        atp.body = m_full;
+        atp.body = m_both_atp;
         set_answers(atp, Answer{});
         ESPNClient client;
-        // The event ends on 2025-06-09: from the 10th on, even its own days are empty.
-        client.set_today_provider([] { return QDate(2025, 6, 9); });
-        QCOMPARE(client.get_matches(QDate(2025, 6, 1)).size(), 19);
-        client.set_today_provider([] { return QDate(2025, 6, 10); });
-        QCOMPARE(client.get_matches(QDate(2025, 6, 1)).size(), 0);
+        // The event ends on 2026-07-12: from the 13th on, even its own days are empty.
+        client.set_today_provider([] { return QDate(2026, 7, 12); });
+        QCOMPARE(client.get_matches(BOTH_TOURS_DAY).size(), 3);
+        client.set_today_provider([] { return QDate(2026, 7, 13); });
+        QCOMPARE(client.get_matches(BOTH_TOURS_DAY).size(), 0);
     }
 
     void major_only_keeps_major_events_only_data()
@@ -1295,16 +1302,6 @@ private:
         return client.get_tournaments(date);
     }
 
-    // The full answer as the WTA would send it, its event renamed so that
-    // the test can tell which tour a match came from.
-    std::string renamed_copy_of_full() const
-    {
-        json document = json::parse(m_full);
-        document["events"][0]["id"] = "wta-copy";
-        document["events"][0]["name"] = "WTA copy";
-        return document.dump();
-    }
-
     static MatchList run_one_event(const json &competitions)
     {
         return run({json::array({event_with(competitions)})});
@@ -1312,6 +1309,9 @@ private:
 
     LocalServer m_server;
     std::string m_full;
+    // Two small answers of our own for 2026-07-06, one per tour.
+    std::string m_both_atp;
+    std::string m_both_wta;
     std::mutex m_mutex;
     std::map<std::string, Answer> m_answers;
     std::map<std::string, std::string> m_seen_dates;
