@@ -68,10 +68,8 @@ const MatchList &busiest_day()
         QFile file(QStringLiteral(CORVANE_FIXTURES_DIR "/espn/atp-scoreboard-2025-06-01-roland-garros-full.json"));
         if (!file.open(QIODevice::ReadOnly))
             return MatchList();
-        std::vector<nlohmann::json> tours;
-        tours.push_back(espn::parse_scoreboard_events(file.readAll()));
         // A day inside the tournament, so that nothing counts as over.
-        return espn::matches_from_events(tours, espn::ScoreboardQuery{BUSIEST_DAY, BUSIEST_DAY, false});
+        return espn::matches_from_answers({file.readAll()}, espn::ScoreboardQuery{BUSIEST_DAY, BUSIEST_DAY, false});
     }();
     return matches;
 }

@@ -50,10 +50,7 @@ MatchList scoreboard_matches(const QByteArray &body)
 {
     const QDate day = day_of(body);
     try {
-        // Moved in, as the client does: a copy of a deep value would recurse.
-        std::vector<nlohmann::json> tours;
-        tours.push_back(espn::parse_scoreboard_events(body));
-        return espn::matches_from_events(tours, {day, day, false});
+        return espn::matches_from_answers({body}, {day, day, false});
     } catch (const espn::FieldError &) {
         return {};
     }

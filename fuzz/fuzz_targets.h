@@ -18,7 +18,7 @@
 // at a scratch folder (prepare_scratch_home() or a test's TempHome).
 namespace fuzz {
 
-// The scoreboard answer: parse_scoreboard_events and matches_from_events.
+// The scoreboard answer: matches_from_answers.
 void scoreboard(const QByteArray &data);
 // The live scoring answer: parse_live_games.
 void live_scoring(const QByteArray &data);

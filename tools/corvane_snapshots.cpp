@@ -67,8 +67,7 @@ MatchList fixture_matches(const QString &file, const QDate &day)
     if (!input.open(QIODevice::ReadOnly))
         return {};
     try {
-        const nlohmann::json events = espn::parse_scoreboard_events(input.readAll());
-        return espn::matches_from_events({events}, {day, day, false});
+        return espn::matches_from_answers({input.readAll()}, {day, day, false});
     } catch (const std::exception &) {
         return {};
     }

@@ -3,14 +3,14 @@
 #include "api/endpoints.h"
 #include "api/json_depth.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
-#include <set>
 #include <string_view>
 #include <utility>
-
-using nlohmann::json;
 
 namespace {
 
@@ -48,7 +48,7 @@ constexpr StatusName STATUS_MAP[] = {
 const QString HOME = QStringLiteral("home");
 const QString AWAY = QStringLiteral("away");
 
-std::optional<MatchCategory> category_of_slug(const std::string &slug)
+std::optional<MatchCategory> category_of_slug(std::string_view slug)
 {
     for (const auto &entry : SLUG_TO_CATEGORY) {
         if (entry.slug == slug)
@@ -57,7 +57,7 @@ std::optional<MatchCategory> category_of_slug(const std::string &slug)
     return std::nullopt;
 }
 
-MatchStatus status_of_name(const std::string &name)
+MatchStatus status_of_name(std::string_view name)
 {
     for (const auto &entry : STATUS_MAP) {
         if (entry.name == name)
@@ -66,130 +66,149 @@ MatchStatus status_of_name(const std::string &name)
     return MatchStatus::SCHEDULED;
 }
 
+namespace dom = simdjson::dom;
+using dom::element;
+using Kind = dom::element_type;
+
+bool is(element value, Kind kind)
+{
+    return value.type() == kind;
+}
+
+QString text_of(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 // Readers of one member of a JSON object. A missing member and a null one
 // both take the default; a member of another type throws FieldError.
 
-const json &empty_object()
+std::optional<element> member(element object, std::string_view key)
 {
-    static const json value = json::object();
+    if (!is(object, Kind::OBJECT))
+        throw espn::FieldError(std::string(key));
+    std::optional<element> value = json_field(object, key);
+    if (value && value->is_null())
+        return std::nullopt;
     return value;
 }
 
-const json &empty_list()
+std::optional<std::string_view> opt_string(element object, std::string_view key)
 {
-    static const json value = json::array();
-    return value;
-}
-
-const json *member(const json &object, const char *key)
-{
-    if (!object.is_object())
-        throw espn::FieldError(key);
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-std::optional<std::string> opt_string(const json &object, const char *key)
-{
-    const json *value = member(object, key);
+    const std::optional<element> value = member(object, key);
     if (!value)
         return std::nullopt;
-    if (!value->is_string())
-        throw espn::FieldError(key);
-    return value->get_ref<const std::string &>();
+    if (!is(*value, Kind::STRING))
+        throw espn::FieldError(std::string(key));
+    return value->get_string().value_unsafe();
 }
 
-std::string string_or(const json &object, const char *key, const char *fallback)
+std::string_view string_or(element object, std::string_view key, std::string_view fallback)
 {
     return opt_string(object, key).value_or(fallback);
 }
 
-std::optional<QString> opt_text(const json &object, const char *key)
+std::optional<QString> opt_text(element object, std::string_view key)
 {
     const auto value = opt_string(object, key);
     if (!value)
         return std::nullopt;
-    return QString::fromStdString(*value);
+    return text_of(*value);
 }
 
-bool flag(const json &object, const char *key)
+bool flag(element object, std::string_view key)
 {
-    const json *value = member(object, key);
+    const std::optional<element> value = member(object, key);
     if (!value)
         return false;
-    if (!value->is_boolean())
-        throw espn::FieldError(key);
-    return value->get<bool>();
+    if (!is(*value, Kind::BOOL))
+        throw espn::FieldError(std::string(key));
+    return value->get_bool().value_unsafe();
 }
 
-const json &object_or_empty(const json &object, const char *key)
+element object_or_empty(element object, std::string_view key)
 {
-    const json *value = member(object, key);
+    const std::optional<element> value = member(object, key);
     if (!value)
-        return empty_object();
-    if (!value->is_object())
-        throw espn::FieldError(key);
+        return json_empty_object();
+    if (!is(*value, Kind::OBJECT))
+        throw espn::FieldError(std::string(key));
     return *value;
 }
 
-const json &list_or_empty(const json &object, const char *key)
+element list_or_empty(element object, std::string_view key)
 {
-    const json *value = member(object, key);
+    const std::optional<element> value = member(object, key);
     if (!value)
-        return empty_list();
-    if (!value->is_array())
-        throw espn::FieldError(key);
+        return json_empty_list();
+    if (!is(*value, Kind::ARRAY))
+        throw espn::FieldError(std::string(key));
     return *value;
+}
+
+dom::array items(element list)
+{
+    return list.get_array().value_unsafe();
 }
 
 // An entry of a list that must be an object; a null entry is an empty one.
-const json &entry_object(const json &entry, const char *what)
+element entry_object(element entry, const char *what)
 {
     if (entry.is_null())
-        return empty_object();
-    if (!entry.is_object())
+        return json_empty_object();
+    if (!is(entry, Kind::OBJECT))
         throw espn::FieldError(what);
     return entry;
 }
 
 // The integer part of a JSON number (the service sends games as 6.0).
-int integer_part(const json &value, const char *key)
+int integer_part(element value, const char *key)
 {
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned()) {
-            const auto n = value.get<std::uint64_t>();
-            if (n > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
-                throw espn::FieldError(key);
-            return static_cast<int>(n);
-        }
-        const auto n = value.get<std::int64_t>();
+    switch (value.type()) {
+    case Kind::INT64: {
+        const std::int64_t n = value.get_int64().value_unsafe();
         if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
             throw espn::FieldError(key);
         return static_cast<int>(n);
     }
-    if (value.is_number_float()) {
-        const double n = std::trunc(value.get<double>());
+    case Kind::DOUBLE: {
+        const double n = std::trunc(value.get_double().value_unsafe());
         if (!std::isfinite(n) || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
             throw espn::FieldError(key);
         return static_cast<int>(n);
     }
-    throw espn::FieldError(key);
+    default:
+        // Another type, or an integer beyond int64 (the reader's unsigned kind).
+        throw espn::FieldError(key);
+    }
+}
+
+// A number as text: integers in decimal, other numbers as a JSON writer
+// gives them (12.5, 100.0, 1e+20).
+std::string number_text(element value)
+{
+    switch (value.type()) {
+    case Kind::INT64:
+        return std::to_string(value.get_int64().value_unsafe());
+    case Kind::UINT64:
+        return std::to_string(value.get_uint64().value_unsafe());
+    default:
+        return nlohmann::json(value.get_double().value_unsafe()).dump();
+    }
 }
 
 // An identifier that may come as text or as a number, as text; absent when
 // missing or null. Other types throw.
-std::optional<QString> id_text(const json &object, const char *key)
+std::optional<QString> id_text(element object, std::string_view key)
 {
-    const json *value = member(object, key);
+    const std::optional<element> value = member(object, key);
     if (!value)
         return std::nullopt;
-    if (value->is_string())
-        return QString::fromStdString(value->get_ref<const std::string &>());
+    if (is(*value, Kind::STRING))
+        return text_of(value->get_string().value_unsafe());
     if (value->is_number())
-        return QString::fromStdString(value->dump());
-    throw espn::FieldError(key);
+        return QString::fromStdString(number_text(*value));
+    throw espn::FieldError(std::string(key));
 }
 
 QString first_ten(const std::optional<QString> &text)
@@ -210,26 +229,6 @@ FieldError::FieldError(const std::string &field)
     : FetchError(scoreboard_unavailable_text(failure_text(FailureKind::INVALID_ANSWER)),
                  QStringLiteral("scoreboard field %1 has a type that cannot be read").arg(QString::fromStdString(field)))
 {
-}
-
-json parse_scoreboard_events(const QByteArray &body)
-{
-    return read_scoreboard_events(body).value_or(json::array());
-}
-
-std::optional<json> read_scoreboard_events(const QByteArray &body)
-{
-    if (json_nesting_exceeds(body))
-        return std::nullopt;
-    json document = json::parse(body.cbegin(), body.cend(), nullptr, false);
-    if (document.is_discarded() || !document.is_object())
-        return std::nullopt;
-    const auto it = document.find("events");
-    if (it == document.end() || it->is_null())
-        return json::array();
-    if (!it->is_array())
-        throw FieldError("events");
-    return std::move(*it);
 }
 
 int sort_rank(MatchStatus status)
@@ -281,17 +280,6 @@ std::int64_t match_id_from_text(const QString &id_text)
     return stable_text_hash(id_text);
 }
 
-Tournament _parse_tournament(const json &event)
-{
-    Tournament tournament;
-    tournament.id = stable_text_hash(id_text(event, "id").value_or(QString()));
-    tournament.name = QString::fromStdString(string_or(event, "name", "Unknown"));
-    tournament.slug = opt_text(event, "uid").value_or(QString());
-    tournament.start_date = first_ten(opt_text(event, "date"));
-    tournament.end_date = first_ten(opt_text(event, "endDate"));
-    return tournament;
-}
-
 QString _extract_cc(const std::optional<QString> &flag_href)
 {
     if (!flag_href || flag_href->isEmpty())
@@ -301,54 +289,84 @@ QString _extract_cc(const std::optional<QString> &flag_href)
     return file.toUpper();
 }
 
-Player _athlete_to_player(const json &athlete, std::optional<int> seed)
+} // namespace espn
+
+namespace {
+
+using espn::FieldError;
+
+Tournament _parse_tournament(element event)
+{
+    Tournament tournament;
+    tournament.id = espn::stable_text_hash(id_text(event, "id").value_or(QString()));
+    tournament.name = text_of(string_or(event, "name", "Unknown"));
+    tournament.slug = opt_text(event, "uid").value_or(QString());
+    tournament.start_date = first_ten(opt_text(event, "date"));
+    tournament.end_date = first_ten(opt_text(event, "endDate"));
+    return tournament;
+}
+
+Player _athlete_to_player(element athlete, std::optional<int> seed)
 {
     Player player;
     player.name = opt_text(athlete, "displayName").value_or(QString());
     player.short_name = opt_text(athlete, "shortName").value_or(player.name);
-    player.country_code = _extract_cc(opt_text(object_or_empty(athlete, "flag"), "href"));
+    player.country_code = espn::_extract_cc(opt_text(object_or_empty(athlete, "flag"), "href"));
     player.seed = seed;
     return player;
 }
 
-CompetitorPlayers _parse_competitor(const json &competitor)
+struct CompetitorPlayers {
+    Player player;
+    std::optional<Player> partner;
+};
+
+CompetitorPlayers _parse_competitor(element competitor)
 {
     std::optional<int> seed;
-    if (const json *current = member(object_or_empty(competitor, "curatedRank"), "current"))
+    if (const auto current = member(object_or_empty(competitor, "curatedRank"), "current"))
         seed = integer_part(*current, "curatedRank.current");
 
     CompetitorPlayers players;
     if (string_or(competitor, "type", "") == "team") {
-        const json &athletes = list_or_empty(object_or_empty(competitor, "roster"), "athletes");
-        const json &first = athletes.empty() ? empty_object() : entry_object(athletes[0], "roster.athletes");
-        players.player = _athlete_to_player(first, seed);
-        if (athletes.size() > 1)
-            players.partner = _athlete_to_player(entry_object(athletes[1], "roster.athletes"), std::nullopt);
+        const dom::array athletes = items(list_or_empty(object_or_empty(competitor, "roster"), "athletes"));
+        auto it = athletes.begin();
+        const bool none = it == athletes.end();
+        players.player = _athlete_to_player(none ? json_empty_object() : entry_object(*it, "roster.athletes"), seed);
+        if (!none && ++it != athletes.end())
+            players.partner = _athlete_to_player(entry_object(*it, "roster.athletes"), std::nullopt);
     } else {
         players.player = _athlete_to_player(object_or_empty(competitor, "athlete"), seed);
     }
     return players;
 }
 
-LineScores _parse_linescores(const json &home_linescores, const json &away_linescores)
+struct LineScores {
+    QList<SetScore> sets;
+    std::optional<int> current_home;
+    std::optional<int> current_away;
+};
+
+LineScores _parse_linescores(element home_linescores, element away_linescores)
 {
-    if (!home_linescores.is_array() || !away_linescores.is_array())
-        throw FieldError("linescores");
+    const dom::array home_entries = items(home_linescores);
+    const dom::array away_entries = items(away_linescores);
     LineScores result;
-    const std::size_t pairs = std::min(home_linescores.size(), away_linescores.size());
-    for (std::size_t i = 0; i < pairs; ++i) {
-        const json &home = home_linescores[i];
-        const json &away = away_linescores[i];
-        if (!home.is_object() || !away.is_object())
+    // Paired entry by entry, as far as the shorter list goes.
+    for (auto home_it = home_entries.begin(), away_it = away_entries.begin();
+         home_it != home_entries.end() && away_it != away_entries.end(); ++home_it, ++away_it) {
+        const element home = *home_it;
+        const element away = *away_it;
+        if (!is(home, Kind::OBJECT) || !is(away, Kind::OBJECT))
             throw FieldError("linescores");
         // A game count that is present must be a number; null is not 0 games.
-        const auto games = [](const json &entry) {
-            const auto it = entry.find("value");
-            return it == entry.end() ? 0 : integer_part(*it, "linescores.value");
+        const auto games = [](element entry) {
+            const std::optional<element> value = json_field(entry, "value");
+            return value ? integer_part(*value, "linescores.value") : 0;
         };
         const int home_games = games(home);
         const int away_games = games(away);
-        if (home.contains("winner") || away.contains("winner")) {
+        if (json_field(home, "winner") || json_field(away, "winner")) {
             result.sets.append(SetScore{home_games, away_games, std::nullopt, std::nullopt});
         } else {
             result.current_home = home_games;
@@ -358,36 +376,38 @@ LineScores _parse_linescores(const json &home_linescores, const json &away_lines
     return result;
 }
 
-std::optional<Match> _parse_competition(const json &competition, const Tournament &tournament,
-                                        MatchCategory category)
+std::optional<Match> _parse_competition(element competition, const Tournament &tournament, MatchCategory category)
 {
-    const json &competitors = list_or_empty(competition, "competitors");
-    if (competitors.size() < 2)
-        return std::nullopt;
-    for (const json &competitor : competitors) {
-        if (!competitor.is_object())
+    const dom::array competitors = items(list_or_empty(competition, "competitors"));
+    std::optional<element> first;
+    std::optional<element> second;
+    std::optional<element> home;
+    std::optional<element> away;
+    for (const element competitor : competitors) {
+        if (!is(competitor, Kind::OBJECT))
             throw FieldError("competitors");
-    }
-
-    const json *home = nullptr;
-    const json *away = nullptr;
-    for (const json &competitor : competitors) {
-        const std::string side = string_or(competitor, "homeAway", "");
+        if (!first)
+            first = competitor;
+        else if (!second)
+            second = competitor;
+        const std::string_view side = string_or(competitor, "homeAway", "");
         if (!home && side == "home")
-            home = &competitor;
+            home = competitor;
         if (!away && side == "away")
-            away = &competitor;
+            away = competitor;
     }
+    if (!second)
+        return std::nullopt;
     if (!home)
-        home = &competitors[0];
+        home = first;
     if (!away)
-        away = &competitors[1];
+        away = second;
 
     const CompetitorPlayers home_players = _parse_competitor(*home);
     const CompetitorPlayers away_players = _parse_competitor(*away);
     const LineScores scores = _parse_linescores(list_or_empty(*home, "linescores"), list_or_empty(*away, "linescores"));
 
-    const json &status_type = object_or_empty(object_or_empty(competition, "status"), "type");
+    const element status_type = object_or_empty(object_or_empty(competition, "status"), "type");
     const MatchStatus status = status_of_name(string_or(status_type, "name", ""));
 
     std::optional<QString> server;
@@ -406,7 +426,7 @@ std::optional<Match> _parse_competition(const json &competition, const Tournamen
     if (status == MatchStatus::RETIRED && winner)
         retired = *winner == HOME ? AWAY : HOME;
 
-    const json &venue = object_or_empty(competition, "venue");
+    const element venue = object_or_empty(competition, "venue");
     std::optional<QString> court = opt_text(venue, "court");
     if (!court || court->isEmpty())
         court = opt_text(venue, "fullName");
@@ -414,7 +434,7 @@ std::optional<Match> _parse_competition(const json &competition, const Tournamen
         court.reset();
 
     Match match;
-    match.id = match_id_from_text(id_text(competition, "id").value_or(QString()));
+    match.id = espn::match_id_from_text(id_text(competition, "id").value_or(QString()));
     match.tournament = tournament;
     match.category = category;
     match.round_name = opt_text(object_or_empty(competition, "round"), "displayName").value_or(QString());
@@ -436,76 +456,115 @@ std::optional<Match> _parse_competition(const json &competition, const Tournamen
     return match;
 }
 
-namespace {
-
 // The raw id of a competition as a key of the taken set: text and number
 // ids stay apart, as the service's own values do.
-QString raw_id_key(const json &competition)
+std::string raw_id_key(element competition)
 {
-    const json *value = member(competition, "id");
+    const std::optional<element> value = member(competition, "id");
     if (!value)
-        return QStringLiteral("s:");
-    if (value->is_string())
-        return QStringLiteral("s:") + QString::fromStdString(value->get_ref<const std::string &>());
+        return "s:";
+    if (is(*value, Kind::STRING))
+        return "s:" + std::string(value->get_string().value_unsafe());
     if (value->is_number())
-        return QStringLiteral("n:") + QString::fromStdString(value->dump());
+        return "n:" + number_text(*value);
     throw FieldError("id");
+}
+
+// The scheduled start of a competition: `date`, or `startDate` when `date` is
+// missing or empty.
+std::optional<std::string_view> scheduled_start(element competition)
+{
+    std::optional<std::string_view> start = opt_string(competition, "date");
+    if (!start || start->empty())
+        start = opt_string(competition, "startDate");
+    return start;
 }
 
 } // namespace
 
-MatchList matches_from_events(const std::vector<json> &tour_events, const ScoreboardQuery &query)
+namespace espn {
+
+ScoreboardReader::ScoreboardReader(AnswerReader &reader, const ScoreboardQuery &query)
+    : m_reader(reader)
+    , m_query(query)
+    , m_today(query.today.toString(Qt::ISODate))
+    , m_wanted(query.for_date.toString(Qt::ISODate))
 {
-    const QString today = query.today.toString(Qt::ISODate);
-    const QString wanted = query.for_date.toString(Qt::ISODate);
-    std::set<QString> taken;
-    MatchList result;
+    for (int i = 0; i < int(m_near_days.size()); ++i)
+        m_near_days[i] = query.for_date.addDays(i - 2).toString(Qt::ISODate).toStdString();
+}
 
-    for (const json &events : tour_events) {
-        if (!events.is_array())
-            throw FieldError("events");
-        for (const json &event : events) {
-            if (!event.is_object())
-                throw FieldError("events[]");
-            if (query.major_only && !flag(event, "major"))
-                continue;
-            const QString end_date = first_ten(opt_text(event, "endDate"));
-            if (!end_date.isEmpty() && end_date < today)
-                continue;
-            const Tournament tournament = _parse_tournament(event);
+bool ScoreboardReader::listed_on_the_day(std::optional<std::string_view> start) const
+{
+    if (!start || start->empty())
+        return true;
+    // A text that begins with its date (a digit first) and names none of the
+    // days around the requested one is listed on another day: its time of
+    // day and an offset of less than a day move its day at the display
+    // offset by less than two days. Only the others are read as times.
+    if (std::isdigit(static_cast<unsigned char>(start->front()))
+        && std::find(m_near_days.cbegin(), m_near_days.cend(), start->substr(0, 10)) == m_near_days.cend())
+        return false;
+    // The calendar day of the start at the offset at which the card shows
+    // its time, so that an evening match is listed on the evening's day; a
+    // text that does not read as a time counts by its first ten characters.
+    const QString text = text_of(*start);
+    const QDateTime shown = match_time_at_display_offset(text);
+    return shown.isValid() ? shown.date() == m_query.for_date : text.left(10) == m_wanted;
+}
 
-            for (const json &grouping : list_or_empty(event, "groupings")) {
-                if (!grouping.is_object())
-                    throw FieldError("groupings[]");
-                const auto category = category_of_slug(string_or(object_or_empty(grouping, "grouping"), "slug", ""));
-                if (!category)
-                    continue;
-                for (const json &competition : list_or_empty(grouping, "competitions")) {
-                    // Everything about one competition, its id and dates
-                    // included, drops only that competition when unreadable.
-                    try {
-                        if (!competition.is_object())
-                            continue;
-                        const QString key = raw_id_key(competition);
-                        if (taken.count(key))
-                            continue;
-                        std::optional<QString> day = opt_text(competition, "date");
-                        if (!day || day->isEmpty())
-                            day = opt_text(competition, "startDate");
-                        const QString match_day = first_ten(day);
-                        if (!match_day.isEmpty() && match_day != wanted)
-                            continue;
-                        taken.insert(key);
-                        if (auto match = _parse_competition(competition, tournament, *category))
-                            result.append(std::move(*match));
-                    } catch (const std::exception &) {
+bool ScoreboardReader::add_answer(const QByteArray &body)
+{
+    element root;
+    if (m_reader.read(body, &root) != AnswerRead::Ok || !is(root, Kind::OBJECT))
+        return false;
+    const std::optional<element> events = member(root, "events");
+    if (!events)
+        return true;
+    if (!is(*events, Kind::ARRAY))
+        throw FieldError("events");
+
+    for (const element event : items(*events)) {
+        if (!is(event, Kind::OBJECT))
+            throw FieldError("events[]");
+        if (m_query.major_only && !flag(event, "major"))
+            continue;
+        const QString end_date = first_ten(opt_text(event, "endDate"));
+        if (!end_date.isEmpty() && end_date < m_today)
+            continue;
+        const Tournament tournament = _parse_tournament(event);
+
+        for (const element grouping : items(list_or_empty(event, "groupings"))) {
+            if (!is(grouping, Kind::OBJECT))
+                throw FieldError("groupings[]");
+            const auto category = category_of_slug(string_or(object_or_empty(grouping, "grouping"), "slug", ""));
+            if (!category)
+                continue;
+            for (const element competition : items(list_or_empty(grouping, "competitions"))) {
+                // Everything about one competition, its id and dates
+                // included, drops only that competition when unreadable.
+                try {
+                    if (!is(competition, Kind::OBJECT))
                         continue;
-                    }
+                    if (!listed_on_the_day(scheduled_start(competition)))
+                        continue;
+                    // Taken only once it passes the date test.
+                    if (!m_taken.insert(raw_id_key(competition)).second)
+                        continue;
+                    if (auto match = _parse_competition(competition, tournament, *category))
+                        m_matches.append(std::move(*match));
+                } catch (const std::exception &) {
+                    continue;
                 }
             }
         }
     }
+    return true;
+}
 
+MatchList ScoreboardReader::sorted_matches() const
+{
+    MatchList result = m_matches;
     std::stable_sort(result.begin(), result.end(), [](const Match &a, const Match &b) {
         const int rank_a = sort_rank(a.status);
         const int rank_b = sort_rank(b.status);
@@ -516,10 +575,20 @@ MatchList matches_from_events(const std::vector<json> &tour_events, const Scoreb
     return result;
 }
 
+MatchList matches_from_answers(const QList<QByteArray> &answers, const ScoreboardQuery &query)
+{
+    AnswerReader reader;
+    ScoreboardReader board(reader, query);
+    for (const QByteArray &answer : answers)
+        board.add_answer(answer);
+    return board.sorted_matches();
+}
+
 } // namespace espn
 
 ESPNClient::ESPNClient(bool major_only, double timeout)
     : m_http(DEFAULT_HEADERS, timeout)
+    , m_reader(std::make_unique<AnswerReader>())
     , m_major_only(major_only)
 {
 }
@@ -541,40 +610,39 @@ QString ESPNClient::scoreboard_url(const QString &tour)
     return espn_api_base() + QStringLiteral("/apis/site/v2/sports/tennis/") + tour + QStringLiteral("/scoreboard");
 }
 
-std::optional<json> ESPNClient::_fetch_events(const QString &tour, const QString &date, QString *why)
+bool ESPNClient::_fetch_events(const QString &tour, const QString &date, espn::ScoreboardReader &board, QString *why)
 {
     const HttpResult result = m_http.get(scoreboard_url(tour), {{QStringLiteral("dates"), date}});
     const QString where = QStringLiteral("scoreboard ") + tour;
     if (!result.ok()) {
         *why = failure_text(result.failure(), result.status);
         warn_failure(where, result.failure_detail());
-        return std::nullopt;
+        return false;
     }
-    std::optional<json> events = espn::read_scoreboard_events(result.body);
-    if (!events) {
+    if (!board.add_answer(result.body)) {
         *why = failure_text(FailureKind::INVALID_ANSWER);
-        warn_failure(where, QStringLiteral("GET %1: the answer (%2 bytes) is not a JSON object, or nests too deeply")
+        warn_failure(where, QStringLiteral("GET %1: the answer (%2 bytes) is not a readable scoreboard")
                                 .arg(result.url)
                                 .arg(result.body.size()));
+        return false;
     }
-    return events;
+    return true;
 }
 
 MatchList ESPNClient::get_matches(const QDate &for_date)
 {
     const QString date = for_date.toString(QStringLiteral("yyyyMMdd"));
+    espn::ScoreboardReader board(*m_reader, {for_date, today(), m_major_only});
     QString atp_why;
     QString wta_why;
-    std::optional<json> atp = _fetch_events(QStringLiteral("atp"), date, &atp_why);
-    std::optional<json> wta = _fetch_events(QStringLiteral("wta"), date, &wta_why);
+    // Each answer is read as soon as it arrives, ATP first.
+    const bool atp = _fetch_events(QStringLiteral("atp"), date, board, &atp_why);
+    const bool wta = _fetch_events(QStringLiteral("wta"), date, board, &wta_why);
     // One tour failing only removes its matches; both failing is an outage,
     // reported as such so the popup keeps its last list and shows why.
     if (!atp && !wta)
         throw espn::ScoreboardUnavailable(atp_why, wta_why);
-    std::vector<json> tours;
-    tours.push_back(atp ? std::move(*atp) : json::array());
-    tours.push_back(wta ? std::move(*wta) : json::array());
-    return espn::matches_from_events(tours, {for_date, today(), m_major_only});
+    return board.sorted_matches();
 }
 
 QList<Tournament> ESPNClient::get_tournaments(const QDate &for_date)

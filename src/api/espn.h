@@ -9,18 +9,22 @@
 #include <QList>
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
-#include <vector>
+#include <string>
+#include <string_view>
+
+class AnswerReader;
 
 // The scoreboard of ESPN's public site API: the day's tournaments, draws and
 // matches of the ATP and WTA tours. Fetching and parsing are kept apart: the
-// parse is a set of pure functions over the answer's bytes, so tests and
-// benchmarks can run it without a network.
+// parse works over the answer's bytes alone, so tests and benchmarks can run
+// it without a network.
 namespace espn {
 
 // A field of the answer that has a type the reader cannot use. Inside one
@@ -31,16 +35,6 @@ class FieldError final : public FetchError
 public:
     explicit FieldError(const std::string &field);
 };
-
-// The `events` list of one tour's answer. A body that is not a JSON object
-// (or nests deeper than MAX_ANSWER_DEPTH) gives an empty list, and so does
-// an object without `events`. Throws
-// FieldError when `events` is present but not a list.
-nlohmann::json parse_scoreboard_events(const QByteArray &body);
-// The same, but nothing when the body is not a readable scoreboard (not a
-// JSON object, or nested too deeply), so a caller can tell a failed answer
-// from a day without events.
-std::optional<nlohmann::json> read_scoreboard_events(const QByteArray &body);
 
 // Thrown by get_matches when neither tour gave a readable answer: a network
 // outage is reported as a failure, never as a day without matches. The
@@ -57,11 +51,43 @@ struct ScoreboardQuery {
     bool major_only = false;
 };
 
-// The matches of one or more tours' event lists (ATP first, then WTA), taken
-// once per competition id, filtered by date and sorted. Throws FieldError
-// (a std::exception) for a field outside a single competition that has an
-// unusable type.
-MatchList matches_from_events(const std::vector<nlohmann::json> &tour_events, const ScoreboardQuery &query);
+// Reads the tours' answers one at a time (ATP first, then WTA) into the
+// day's matches: each competition id taken once, filtered by date and sorted.
+// The answers go straight into the records; the reader keeps only the
+// document of the answer it is reading.
+class ScoreboardReader final
+{
+public:
+    ScoreboardReader(AnswerReader &reader, const ScoreboardQuery &query);
+
+    // Takes one tour's answer. False, with nothing taken, when the body is
+    // not a readable scoreboard: not a JSON object, nested deeper than
+    // MAX_ANSWER_DEPTH or larger than an answer may be. An object without
+    // `events` (or with null) is a day without events. Throws FieldError (a
+    // std::exception) for a field outside a single competition that has an
+    // unusable type, `events` itself included.
+    bool add_answer(const QByteArray &body);
+
+    // The matches taken so far, in display order.
+    MatchList sorted_matches() const;
+
+private:
+    // Whether a competition with this scheduled start (nothing: none) is
+    // listed on the requested day.
+    bool listed_on_the_day(std::optional<std::string_view> start) const;
+
+    AnswerReader &m_reader;
+    ScoreboardQuery m_query;
+    QString m_today;
+    QString m_wanted;
+    std::array<std::string, 5> m_near_days; // the requested day and two on either side
+    std::set<std::string> m_taken;
+    MatchList m_matches;
+};
+
+// The same over whole answers, with a reader of its own (tools, tests,
+// fuzzing): an unreadable answer contributes nothing.
+MatchList matches_from_answers(const QList<QByteArray> &answers, const ScoreboardQuery &query);
 
 // Sort rank of a state: live and suspended first, then scheduled, finished
 // and retired, then the rest.
@@ -73,25 +99,8 @@ std::int64_t stable_text_hash(const QString &text);
 // any other text is its stable hash.
 std::int64_t match_id_from_text(const QString &id_text);
 
-// The steps of the parse, exposed for tests. Each works on one JSON value of
-// the answer and throws FieldError on an unusable type.
-Tournament _parse_tournament(const nlohmann::json &event);
-// No match when the competition has fewer than two competitors.
-std::optional<Match> _parse_competition(const nlohmann::json &competition, const Tournament &tournament,
-                                        MatchCategory category);
-struct CompetitorPlayers {
-    Player player;
-    std::optional<Player> partner;
-};
-CompetitorPlayers _parse_competitor(const nlohmann::json &competitor);
-Player _athlete_to_player(const nlohmann::json &athlete, std::optional<int> seed);
+// Country code of a flag address: its file name without ".png", upper-cased.
 QString _extract_cc(const std::optional<QString> &flag_href);
-struct LineScores {
-    QList<SetScore> sets;
-    std::optional<int> current_home;
-    std::optional<int> current_away;
-};
-LineScores _parse_linescores(const nlohmann::json &home_linescores, const nlohmann::json &away_linescores);
 
 } // namespace espn
 
@@ -122,12 +131,15 @@ public:
     static QString scoreboard_url(const QString &tour);
 
 private:
-    // The tour's events for a date (yyyyMMdd); nothing on a failed transfer,
-    // a non-2xx answer or a body that is not a JSON object, with the reason
-    // for the user in *why and the detail written to standard error.
-    std::optional<nlohmann::json> _fetch_events(const QString &tour, const QString &date, QString *why);
+    // Reads the tour's answer for a date (yyyyMMdd) into the board; false on
+    // a failed transfer, a non-2xx answer or a body that is not a readable
+    // scoreboard, with the reason for the user in *why and the detail
+    // written to standard error.
+    bool _fetch_events(const QString &tour, const QString &date, espn::ScoreboardReader &board, QString *why);
 
     HttpClient m_http;
+    // Kept for the client's life: its buffers serve every answer.
+    std::unique_ptr<AnswerReader> m_reader;
     bool m_major_only = false;
     std::function<QDate()> m_today;
 };

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -21,6 +22,10 @@ size_t write_body(char *data, size_t size, size_t count, void *user)
         transfer->too_large = true;
         return 0; // makes curl stop with a write error
     }
+    // Grows by doubling, with the spare bytes always behind the end.
+    const qsizetype needed = transfer->body.size() + static_cast<qsizetype>(bytes) + HttpClient::BODY_SPARE_BYTES;
+    if (transfer->body.capacity() < needed)
+        transfer->body.reserve(std::max(needed, 2 * transfer->body.capacity()));
     transfer->body.append(data, static_cast<qsizetype>(bytes));
     return bytes;
 }

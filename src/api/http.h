@@ -50,6 +50,9 @@ public:
     // Answers larger than this are cut off and count as a failure. The
     // largest real answer (a Grand Slam's whole scoreboard) is under 2 MB.
     static constexpr qint64 MAX_BODY_BYTES = 16LL * 1024 * 1024;
+    // Capacity kept free after the end of every body: the JSON reader reads
+    // a few bytes past the text and so can parse the body where it is.
+    static constexpr qsizetype BODY_SPARE_BYTES = 64;
 
     explicit HttpClient(HttpHeaders default_headers = {}, double timeout_s = 12.0);
     ~HttpClient();

@@ -63,6 +63,21 @@ std::optional<MatchCategory> category_from_code(const QString &code)
     return std::nullopt;
 }
 
+QDateTime match_time_at_display_offset(const QString &iso_utc)
+{
+    QString text = iso_utc.trimmed();
+    // "yyyy-MM-dd" alone names no time of day.
+    if (text.size() <= 10)
+        return {};
+    text.replace(QLatin1Char('Z'), QStringLiteral("+00:00"));
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (moment.isValid() && moment.timeSpec() == Qt::LocalTime)
+        moment = QDateTime::fromString(text + QStringLiteral("+00:00"), Qt::ISODateWithMs);
+    if (!moment.isValid())
+        return {};
+    return moment.toOffsetFromUtc(MATCH_TIME_OFFSET_S);
+}
+
 void register_model_metatypes()
 {
     qRegisterMetaType<Match>();

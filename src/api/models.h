@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -104,6 +105,16 @@ struct Match {
 };
 
 using MatchList = QList<Match>;
+
+// Match times are the scoreboard's UTC ISO 8601 texts, shown everywhere at
+// the fixed offset UTC-03:00.
+inline constexpr int MATCH_TIME_OFFSET_S = -3 * 3600;
+
+// The moment of a match time text at that offset: a date and a time of day
+// ("2025-06-01T10:00Z"), seconds, milliseconds and an offset other than "Z"
+// optional; a text without an offset counts as UTC. Invalid for a text that
+// does not read so, a date without a time of day included.
+QDateTime match_time_at_display_offset(const QString &iso_utc);
 
 Q_DECLARE_METATYPE(Match)
 Q_DECLARE_METATYPE(Tournament)

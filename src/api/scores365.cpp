@@ -4,14 +4,12 @@
 #include "api/http.h"
 #include "api/json_depth.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
-using nlohmann::json;
 
 // ---------------------------------------------------------------------------
 // Keys and the snapshot map
@@ -56,6 +54,10 @@ const LiveScoring *LiveSnapshot::find(const LiveKey &key) const
 
 namespace {
 
+namespace dom = simdjson::dom;
+using dom::element;
+using Kind = dom::element_type;
+
 // The answer is outside data: a value that is present but of the wrong kind
 // makes the game malformed.
 [[noreturn]] void malformed(const char *what)
@@ -63,49 +65,55 @@ namespace {
     throw std::runtime_error(std::string("malformed live game: ") + what);
 }
 
-const json *member(const json &object, const char *name)
+bool is(element value, Kind kind)
 {
-    const auto it = object.find(name);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
+    return value.type() == kind;
 }
 
-const json &object_member(const json &object, const char *name)
+// A member of an object; nothing when it is missing or null.
+std::optional<element> member(element object, std::string_view name)
 {
-    static const json empty = json::object();
-    const json *value = member(object, name);
+    std::optional<element> value = json_field(object, name);
+    if (value && value->is_null())
+        return std::nullopt;
+    return value;
+}
+
+element object_member(element object, const char *name)
+{
+    const std::optional<element> value = member(object, name);
     if (!value)
-        return empty;
-    if (!value->is_object())
+        return json_empty_object();
+    if (!is(*value, Kind::OBJECT))
         malformed(name);
     return *value;
 }
 
-QString text_member(const json &object, const char *name)
+QString text_member(element object, const char *name)
 {
-    const json *value = member(object, name);
+    const std::optional<element> value = member(object, name);
     if (!value)
         return {};
-    if (!value->is_string())
+    if (!is(*value, Kind::STRING))
         malformed(name);
-    return QString::fromStdString(value->get<std::string>());
+    const std::string_view text = value->get_string().value_unsafe();
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool is_true(const json &object, const char *name)
+bool is_true(element object, const char *name)
 {
-    const json *value = member(object, name);
-    return value && value->is_boolean() && value->get<bool>();
+    const std::optional<element> value = member(object, name);
+    return value && is(*value, Kind::BOOL) && value->get_bool().value_unsafe();
 }
 
-std::optional<double> number_member(const json &object, const char *name)
+std::optional<double> number_member(element object, const char *name)
 {
-    const json *value = member(object, name);
+    const std::optional<element> value = member(object, name);
     if (!value)
         return std::nullopt;
     if (!value->is_number())
         malformed(name);
-    return value->get<double>();
+    return value->get_double().value_unsafe();
 }
 
 // Integer part of a score; scores far outside any real game are malformed
@@ -117,8 +125,11 @@ int integer_part(double value)
     return static_cast<int>(std::trunc(value));
 }
 
-std::optional<int> point_of(std::optional<double> value)
+// Points of one side in the game in progress: absent or negative gives
+// absent, a value that is not a number is malformed.
+std::optional<int> _to_point(element stage, const char *name)
 {
+    const std::optional<double> value = number_member(stage, name);
     if (!value || *value < 0)
         return std::nullopt;
     return integer_part(*value);
@@ -133,25 +144,12 @@ bool is_set_name(const QString &name)
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
-} // namespace
-
-namespace scores365 {
-
-std::optional<int> _to_point(const json &value)
+LiveScoring _parse_live_scoring(element game)
 {
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_number())
-        malformed("points");
-    return point_of(value.get<double>());
-}
-
-LiveScoring _parse_live_scoring(const json &game)
-{
-    if (!game.is_object())
+    if (!is(game, Kind::OBJECT))
         malformed("game");
-    const json &home = object_member(game, "homeCompetitor");
-    const json &away = object_member(game, "awayCompetitor");
+    const element home = object_member(game, "homeCompetitor");
+    const element away = object_member(game, "awayCompetitor");
 
     LiveScoring live;
     if (is_true(home, "inPossession"))
@@ -159,21 +157,19 @@ LiveScoring _parse_live_scoring(const json &game)
     else if (is_true(away, "inPossession"))
         live.server = QStringLiteral("away");
 
-    if (const json *stages = member(game, "stages")) {
-        if (!stages->is_array())
+    if (const std::optional<element> stages = member(game, "stages")) {
+        if (!is(*stages, Kind::ARRAY))
             malformed("stages");
-        for (const json &stage : *stages) {
-            if (!stage.is_object())
+        const dom::array stage_list = stages->get_array().value_unsafe();
+        for (const element stage : stage_list) {
+            if (!is(stage, Kind::OBJECT))
                 malformed("stage");
             const QString name = text_member(stage, "shortName").trimmed();
             if (name == QLatin1String("Game")) {
                 if (!is_true(stage, "isLive"))
                     continue;
-                static const json absent;
-                const json *home_points = member(stage, "homeCompetitorScore");
-                const json *away_points = member(stage, "awayCompetitorScore");
-                live.current_game_home = _to_point(home_points ? *home_points : absent);
-                live.current_game_away = _to_point(away_points ? *away_points : absent);
+                live.current_game_home = _to_point(stage, "homeCompetitorScore");
+                live.current_game_away = _to_point(stage, "awayCompetitorScore");
             } else if (is_set_name(name)) {
                 const std::optional<double> home_score = number_member(stage, "homeCompetitorScore");
                 if (!home_score || *home_score < 0)
@@ -200,9 +196,22 @@ LiveScoring _parse_live_scoring(const json &game)
 
     live.is_tiebreak = live.current_set_home && live.current_set_away
         && *live.current_set_home == *live.current_set_away && *live.current_set_home >= 6;
-    live.home_last_name = _last_name(text_member(home, "name"));
-    live.away_last_name = _last_name(text_member(away, "name"));
+    live.home_last_name = scores365::_last_name(text_member(home, "name"));
+    live.away_last_name = scores365::_last_name(text_member(away, "name"));
     return live;
+}
+
+} // namespace
+
+namespace scores365 {
+
+LiveScoring _parse_live_scoring(const QByteArray &game)
+{
+    AnswerReader reader;
+    element root;
+    if (reader.read(game, &root) != AnswerRead::Ok)
+        malformed("not JSON");
+    return ::_parse_live_scoring(root);
 }
 
 QString _last_name(const QString &name)
@@ -234,29 +243,32 @@ QString _last_name(const QString &name)
 
 LiveSnapshot parse_live_games(const QByteArray &body)
 {
+    AnswerReader reader;
+    return parse_live_games(body, reader);
+}
+
+LiveSnapshot parse_live_games(const QByteArray &body, AnswerReader &reader)
+{
     LiveSnapshot snapshot;
-    if (json_nesting_exceeds(body))
+    element root;
+    if (reader.read(body, &root) != AnswerRead::Ok || !is(root, Kind::OBJECT))
+        return snapshot;
+    const std::optional<element> games = member(root, "games");
+    if (!games || !is(*games, Kind::ARRAY))
         return snapshot;
     try {
-        const json root = json::parse(body.constBegin(), body.constEnd());
-        if (!root.is_object())
-            return snapshot;
-        const json *games = member(root, "games");
-        if (!games)
-            return snapshot;
-        if (!games->is_array())
-            return snapshot;
-        for (const json &game : *games) {
-            if (!game.is_object())
+        const dom::array game_list = games->get_array().value_unsafe();
+        for (const element game : game_list) {
+            if (!is(game, Kind::OBJECT))
                 malformed("game");
-            const json *status = member(game, "statusGroup");
-            if (!status || !status->is_number() || status->get<double>() != 3.0)
+            const std::optional<element> status = member(game, "statusGroup");
+            if (!status || !status->is_number() || status->get_double().value_unsafe() != 3.0)
                 continue;
             const QString home = text_member(object_member(game, "homeCompetitor"), "name");
             const QString away = text_member(object_member(game, "awayCompetitor"), "name");
             if (home.isEmpty() || away.isEmpty())
                 continue;
-            const LiveScoring live = scores365::_parse_live_scoring(game);
+            const LiveScoring live = _parse_live_scoring(game);
             snapshot.insert(LiveKey(live.home_last_name, live.away_last_name), live);
         }
     } catch (const std::exception &) {

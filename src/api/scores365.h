@@ -10,9 +10,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <optional>
+
+class AnswerReader;
 
 // The whole scoring state of one game in progress, as the live scoring
 // service gives it. "home" and "away" are that service's sides, which may be
@@ -87,8 +87,11 @@ HttpQuery scores365_query(const QDate &today);
 LiveSnapshot fetch_live_match_states(HttpClient *client = nullptr, const QDate &today = {});
 
 // The walk over an answer body: games read before a malformed one are kept.
-// An answer nested deeper than MAX_ANSWER_DEPTH gives an empty snapshot.
+// A body that is not a readable answer (not JSON, nested deeper than
+// MAX_ANSWER_DEPTH, too large) gives an empty snapshot. The first form makes
+// a reader of its own for the one answer.
 LiveSnapshot parse_live_games(const QByteArray &body);
+LiveSnapshot parse_live_games(const QByteArray &body, AnswerReader &reader);
 
 // Text shown for a game's points: "0", "15", "30", "40", else "Adv"; the plain
 // count in a tie-break; empty when absent.
@@ -96,10 +99,9 @@ QString point_display(std::optional<int> value, bool is_tiebreak = false);
 
 namespace scores365 {
 
-// One game of the answer; throws std::exception when it is malformed.
-LiveScoring _parse_live_scoring(const nlohmann::json &game);
-// Points of one side in the game in progress; throws for a non-number.
-std::optional<int> _to_point(const nlohmann::json &value);
+// One game of the answer, given as its JSON text; throws std::exception when
+// it is malformed (or not JSON).
+LiveScoring _parse_live_scoring(const QByteArray &game);
 // Family-name key of a player or team name (a pair counts by its first player).
 QString _last_name(const QString &name);
 

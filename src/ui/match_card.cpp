@@ -27,7 +27,6 @@ const QString TIP_OFF = QStringLiteral("Adicionar aos favoritos");
 
 constexpr int LIVE_SCORE_WIDTH = 174;
 constexpr int SCORE_WIDTH = 110;
-constexpr int UTC_OFFSET_S = -3 * 3600;
 
 // A label with a text, an object name and dynamic boolean properties. The
 // text is shown as it is: names, rounds and courts come from the scoreboard,
@@ -316,12 +315,10 @@ QString MatchCard::_format_time(const std::optional<QString> &iso_utc)
     const QString dash = QStringLiteral("–");
     if (!iso_utc || iso_utc->trimmed().isEmpty())
         return dash;
-    QString text = iso_utc->trimmed();
-    text.replace(QLatin1Char('Z'), QStringLiteral("+00:00"));
-    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid())
+    const QDateTime shown = match_time_at_display_offset(*iso_utc);
+    if (!shown.isValid())
         return dash;
-    return parsed.toOffsetFromUtc(UTC_OFFSET_S).toString(QStringLiteral("HH:mm"));
+    return shown.toString(QStringLiteral("HH:mm"));
 }
 
 // ---------------------------------------------------------------------------

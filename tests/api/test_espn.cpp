@@ -26,6 +26,7 @@ const QDate DAY(2025, 6, 1);
 const char ATP_PATH[] = "/apis/site/v2/sports/tennis/atp/scoreboard";
 const char WTA_PATH[] = "/apis/site/v2/sports/tennis/wta/scoreboard";
 const char FULL_FIXTURE[] = "espn/atp-scoreboard-2025-06-01-roland-garros-full.json";
+const QDate BOTH_TOURS_DAY(2026, 7, 6);
 
 // How the local server answers one tour.
 struct Answer {
@@ -89,9 +90,13 @@ json edited(json document, const QByteArray &edits)
     return document;
 }
 
+// The matches of the tours' event lists, each sent as one tour's answer.
 MatchList run(const std::vector<json> &tours, QDate today = DAY, bool major_only = false)
 {
-    return espn::matches_from_events(tours, {DAY, today, major_only});
+    QList<QByteArray> answers;
+    for (const json &events : tours)
+        answers.append(QByteArray::fromStdString(json{{"events", events}}.dump()));
+    return espn::matches_from_answers(answers, {DAY, today, major_only});
 }
 
 MatchList run_one(const json &competition)
@@ -164,6 +169,9 @@ private slots:
         const QString fixtures = fixtures_dir();
         if (!fixtures.isEmpty())
             m_full = read_file(fixtures + QLatin1Char('/') + QLatin1String(FULL_FIXTURE)).toStdString();
+        m_both_atp = read_file(test_data_dir() + QStringLiteral("/network/both_tours_atp_2026-07-06.json")).toStdString();
+        m_both_wta = read_file(test_data_dir() + QStringLiteral("/network/both_tours_wta_2026-07-06.json")).toStdString();
+        QVERIFY(!m_both_atp.empty() && !m_both_wta.empty());
     }
 
     void cleanupTestCase()
@@ -422,20 +430,24 @@ private slots:
         QCOMPARE(*it, expected);
     }
 
+    // Both tours' answers carry the same competitions (here under events
+    // named apart, so that a match tells which answer it came from); the WTA
+    // answer has one competition more.
     void same_competition_in_both_tours_is_kept_once_with_the_atp_tournament()
     {
-        if (!has_full())
-            QSKIP("the captured Grand Slam answer is not available");
         Answer atp;
-        atp.body = m_full;
+        atp.body = m_both_atp;
         Answer wta;
-        wta.body = renamed_copy_of_full();
+        wta.body = m_both_wta;
         set_answers(atp, wta);
-        const MatchList matches = fetch(QDate(2025, 5, 26));
-        QCOMPARE(matches.size(), 49);
+        const MatchList matches = fetch(BOTH_TOURS_DAY);
+        QCOMPARE(ids_of(matches).join(QLatin1Char(' ')), QStringLiteral("190002 190101 190102 190001"));
         for (const Match &m : matches)
-            QCOMPARE(m.tournament.name, QStringLiteral("Roland Garros"));
-        QCOMPARE(client_tournaments(QDate(2025, 5, 26)).size(), 1);
+            QCOMPARE(m.tournament.name, m.id == 190102 ? QStringLiteral("Open Duplo WTA") : QStringLiteral("Open Duplo"));
+        const QList<Tournament> tournaments = client_tournaments(BOTH_TOURS_DAY);
+        QCOMPARE(tournaments.size(), 2);
+        QCOMPARE(tournaments.at(0).id, espn::stable_text_hash(QStringLiteral("820-2026")));
+        QCOMPARE(tournaments.at(1).id, espn::stable_text_hash(QStringLiteral("821-2026")));
     }
 
     void one_tour_failing_keeps_the_other_data()
@@ -444,11 +456,11 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("tournament");
-        const QString atp_name = QStringLiteral("Roland Garros");
-        const QString wta_name = QStringLiteral("WTA copy");
+        const QString atp_name = QStringLiteral("Open Duplo");
+        const QString wta_name = QStringLiteral("Open Duplo WTA");
         for (const char *how : {"500", "not JSON", "JSON array", "stalled", "redirect"}) {
-            QTest::addRow("atp %s", how) << "atp" << how << 49 << wta_name;
-            QTest::addRow("wta %s", how) << "wta" << how << 49 << atp_name;
+            QTest::addRow("atp %s", how) << "atp" << how << 4 << wta_name;
+            QTest::addRow("wta %s", how) << "wta" << how << 3 << atp_name;
             // Neither tour answering is an outage: a failure, not an empty day.
             QTest::addRow("both %s", how) << "both" << how << -1 << QString();
         }
@@ -459,37 +471,38 @@ private slots:
         QFETCH(QString, how);
         QFETCH(int, count);
         QFETCH(QString, tournament);
-        if (!has_full())
-            QSKIP("the captured Grand Slam answer is not available");
-        Answer broken;
-        if (how == QLatin1String("500"))
-            broken.status = 500;
-        else if (how == QLatin1String("not JSON"))
-            broken.body = "<html>busy</html>";
-        else if (how == QLatin1String("JSON array"))
-            broken.body = "[1,2,3]";
-        else if (how == QLatin1String("stalled"))
-            broken.stall = true, m_stop_stalling = false;
-        else
-            broken.redirect = true;
-        if (how != QLatin1String("500") && how != QLatin1String("not JSON") && how != QLatin1String("JSON array"))
-            broken.body = m_full; // would be readable if it arrived
+        const auto broken = [&](const std::string &readable) {
+            Answer answer;
+            if (how == QLatin1String("500"))
+                answer.status = 500;
+            else if (how == QLatin1String("not JSON"))
+                answer.body = "<html>busy</html>";
+            else if (how == QLatin1String("JSON array"))
+                answer.body = "[1,2,3]";
+            else if (how == QLatin1String("stalled"))
+                answer.stall = true, m_stop_stalling = false;
+            else
+                answer.redirect = true;
+            if (how == QLatin1String("stalled") || how == QLatin1String("redirect"))
+                answer.body = readable; // would be readable if it arrived
+            return answer;
+        };
         Answer atp;
-        atp.body = m_full;
+        atp.body = m_both_atp;
         Answer wta;
-        wta.body = renamed_copy_of_full();
+        wta.body = m_both_wta;
         if (failing != QLatin1String("wta"))
-            atp = broken;
+            atp = broken(m_both_atp);
         if (failing != QLatin1String("atp"))
-            wta = broken;
+            wta = broken(m_both_wta);
         set_answers(atp, wta);
 
         ESPNClient client(false, 0.5);
-        client.set_today_provider([] { return QDate(2025, 5, 26); });
+        client.set_today_provider([] { return BOTH_TOURS_DAY; });
         MatchList matches;
         bool unavailable = false;
         try {
-            matches = client.get_matches(QDate(2025, 5, 26));
+            matches = client.get_matches(BOTH_TOURS_DAY);
         } catch (const espn::ScoreboardUnavailable &) {
             unavailable = true;
         }
@@ -502,17 +515,15 @@ private slots:
 
     void events_that_ended_before_today_are_skipped()
     {
-        if (!has_full())
-            QSKIP("the captured Grand Slam answer is not available");
         Answer atp;
-        atp.body = m_full;
+        atp.body = m_both_atp;
         set_answers(atp, Answer{});
         ESPNClient client;
-        // The event ends on 2025-06-09: from the 10th on, even its own days are empty.
-        client.set_today_provider([] { return QDate(2025, 6, 9); });
-        QCOMPARE(client.get_matches(QDate(2025, 6, 1)).size(), 19);
-        client.set_today_provider([] { return QDate(2025, 6, 10); });
-        QCOMPARE(client.get_matches(QDate(2025, 6, 1)).size(), 0);
+        // The event ends on 2026-07-12: from the 13th on, even its own days are empty.
+        client.set_today_provider([] { return QDate(2026, 7, 12); });
+        QCOMPARE(client.get_matches(BOTH_TOURS_DAY).size(), 3);
+        client.set_today_provider([] { return QDate(2026, 7, 13); });
+        QCOMPARE(client.get_matches(BOTH_TOURS_DAY).size(), 0);
     }
 
     void major_only_keeps_major_events_only_data()
@@ -562,7 +573,7 @@ private slots:
         QTest::addColumn<QByteArray>("edits");
         QTest::addColumn<int>("count");
         QTest::newRow("scheduled the day before") << QByteArray(R"([["/date", "2025-05-31T23:30Z"]])") << 0;
-        QTest::newRow("scheduled the day after") << QByteArray(R"([["/date", "2025-06-02T00:10Z"]])") << 0;
+        QTest::newRow("scheduled the day after") << QByteArray(R"([["/date", "2025-06-02T03:10Z"]])") << 0;
         QTest::newRow("neither date nor startDate") << QByteArray(R"([["/date"], ["/startDate"]])") << 1;
         QTest::newRow("no date, startDate of another day")
             << QByteArray(R"([["/date"], ["/startDate", "2025-06-02T10:00Z"]])") << 0;
@@ -576,6 +587,55 @@ private slots:
         QFETCH(QByteArray, edits);
         QFETCH(int, count);
         QCOMPARE(run_one(edited(base_competition(), edits)).size(), count);
+    }
+
+    // A match is listed on the day its card shows, at UTC-03:00: the hours
+    // around midnight UTC belong to the evening before.
+    void listed_on_the_day_its_card_shows_data()
+    {
+        QTest::addColumn<QByteArray>("edits");
+        QTest::addColumn<QDate>("listed"); // invalid: on none of the days around
+        const QDate first(2025, 6, 1);
+        const QDate second(2025, 6, 2);
+        QTest::newRow("23:30 UTC") << QByteArray(R"([["/date", "2025-06-01T23:30Z"]])") << first;
+        QTest::newRow("00:30 UTC, the evening before") << QByteArray(R"([["/date", "2025-06-02T00:30Z"]])") << first;
+        QTest::newRow("02:59 UTC, the evening before") << QByteArray(R"([["/date", "2025-06-02T02:59Z"]])") << first;
+        QTest::newRow("03:00 UTC, midnight") << QByteArray(R"([["/date", "2025-06-02T03:00Z"]])") << second;
+        QTest::newRow("03:01 UTC") << QByteArray(R"([["/date", "2025-06-02T03:01Z"]])") << second;
+        QTest::newRow("02:59 UTC of the first") << QByteArray(R"([["/date", "2025-06-01T02:59Z"]])")
+                                                << QDate(2025, 5, 31);
+        QTest::newRow("seconds, milliseconds and an offset")
+            << QByteArray(R"([["/date", "2025-06-02T00:30:00.000+00:00"]])") << first;
+        QTest::newRow("another offset") << QByteArray(R"([["/date", "2025-06-01T22:30-05:00"]])") << second;
+        QTest::newRow("an offset of almost a day: two days back")
+            << QByteArray(R"([["/date", "2025-06-03T00:00+23:59"]])") << first;
+        QTest::newRow("an offset of almost a day: one day on")
+            << QByteArray(R"([["/date", "2025-05-31T24:00-23:59"]])") << first;
+        QTest::newRow("no offset counts as UTC") << QByteArray(R"([["/date", "2025-06-02T00:30"]])") << first;
+        QTest::newRow("blanks before the time") << QByteArray(R"([["/date", " 2025-06-02T00:30Z"]])") << first;
+        QTest::newRow("startDate without date")
+            << QByteArray(R"([["/date"], ["/startDate", "2025-06-02T00:30Z"]])") << first;
+        // A text that does not read as a time counts by its first ten characters.
+        QTest::newRow("a date alone") << QByteArray(R"([["/date", "2025-06-02"]])") << second;
+        QTest::newRow("an hour that does not exist") << QByteArray(R"([["/date", "2025-06-02T25:00Z"]])") << second;
+        QTest::newRow("no date at all") << QByteArray(R"([["/date", "TBD"]])") << QDate();
+    }
+    void listed_on_the_day_its_card_shows()
+    {
+        QFETCH(QByteArray, edits);
+        QFETCH(QDate, listed);
+        const json competition = edited(base_competition(), edits);
+        const QByteArray answer =
+            QByteArray::fromStdString(json{{"events", json::array({event_with(json::array({competition}))})}}.dump());
+        for (QDate day(2025, 5, 30); day <= QDate(2025, 6, 3); day = day.addDays(1)) {
+            const MatchList matches = espn::matches_from_answers({answer}, {day, day, false});
+            QVERIFY2(matches.size() == (day == listed ? 1 : 0), qPrintable(day.toString(Qt::ISODate)));
+            // The card's time of a listed match is on the same day.
+            const QDateTime shown =
+                matches.isEmpty() ? QDateTime() : match_time_at_display_offset(matches.first().scheduled_time_utc.value_or(QString()));
+            if (shown.isValid())
+                QCOMPARE(shown.date(), day);
+        }
     }
 
     void a_competition_of_another_day_does_not_take_its_id()
@@ -1242,16 +1302,6 @@ private:
         return client.get_tournaments(date);
     }
 
-    // The full answer as the WTA would send it, its event renamed so that
-    // the test can tell which tour a match came from.
-    std::string renamed_copy_of_full() const
-    {
-        json document = json::parse(m_full);
-        document["events"][0]["id"] = "wta-copy";
-        document["events"][0]["name"] = "WTA copy";
-        return document.dump();
-    }
-
     static MatchList run_one_event(const json &competitions)
     {
         return run({json::array({event_with(competitions)})});
@@ -1259,6 +1309,9 @@ private:
 
     LocalServer m_server;
     std::string m_full;
+    // Two small answers of our own for 2026-07-06, one per tour.
+    std::string m_both_atp;
+    std::string m_both_wta;
     std::mutex m_mutex;
     std::map<std::string, Answer> m_answers;
     std::map<std::string, std::string> m_seen_dates;

@@ -112,6 +112,14 @@ void answer_with_fault(LocalServer &server, const std::string &fault, const std:
     }
 }
 
+// A body arrives with room after its end, so the JSON reader parses it where
+// it is instead of copying it first.
+void check_spare_room(QByteArray body)
+{
+    if (!body.isEmpty())
+        QVERIFY(body.data_ptr().freeSpaceAtEnd() >= HttpClient::BODY_SPARE_BYTES);
+}
+
 } // namespace
 
 class TestHttp final : public QObject
@@ -178,6 +186,7 @@ private slots:
         QCOMPARE(r.status, status);
         QCOMPARE(r.body, body);
         QCOMPARE(r.ok(), ok);
+        check_spare_room(r.body);
     }
 
     void headers_and_query_arrive_as_given()
@@ -338,8 +347,10 @@ private slots:
         QVERIFY2(timer.elapsed() < timeout_s * 1000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(r.ok(), ok);
         QCOMPARE(r.status, status);
-        if (ok)
+        if (ok) {
             QCOMPARE(r.body, QByteArray::fromStdString(m_fault_body));
+            check_spare_room(r.body);
+        }
         else if (r.status == 0)
             QVERIFY(r.body.isEmpty());
         QVERIFY2(r.error.contains(error_part), qPrintable(r.error));

@@ -42,6 +42,36 @@ class TestModels final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // Far from UTC and from UTC-03:00, so that a time read in the
+        // machine's zone shows.
+        qputenv("TZ", "Asia/Tokyo");
+    }
+
+    void match_time_at_the_display_offset_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown"); // ISO text at UTC-03:00; empty: does not read
+        QTest::newRow("Z") << "2025-06-02T00:30Z" << "2025-06-01T21:30:00.000-03:00";
+        QTest::newRow("seconds and milliseconds") << "2025-06-02T00:30:15.250Z" << "2025-06-01T21:30:15.250-03:00";
+        QTest::newRow("another offset") << "2025-06-01T12:00:00+02:00" << "2025-06-01T07:00:00.000-03:00";
+        QTest::newRow("no offset counts as UTC") << "2025-06-02T00:30" << "2025-06-01T21:30:00.000-03:00";
+        QTest::newRow("blanks around") << "  2025-06-01T13:00Z " << "2025-06-01T10:00:00.000-03:00";
+        QTest::newRow("24:00 is the midnight after") << "2025-06-01T24:00Z" << "2025-06-01T21:00:00.000-03:00";
+        QTest::newRow("a date alone") << "2025-06-01" << "";
+        QTest::newRow("bad hour") << "2025-06-01T25:00Z" << "";
+        QTest::newRow("text") << "TBD" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void match_time_at_the_display_offset()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        const QDateTime moment = match_time_at_display_offset(text);
+        QCOMPARE(moment.isValid() ? moment.toString(Qt::ISODateWithMs) : QString(), shown);
+    }
+
     void defaults_of_the_live_fields()
     {
         const Match m = sample_match();

@@ -171,7 +171,7 @@ private slots:
     {
         QFETCH(QByteArray, game_json);
         QFETCH(LiveScoring, expected);
-        const LiveScoring got = scores365::_parse_live_scoring(json::parse(game_json.toStdString()));
+        const LiveScoring got = scores365::_parse_live_scoring(game_json);
         QVERIFY2(got == expected, qPrintable(describe(got) + QStringLiteral("  expected  ") + describe(expected)));
     }
 
@@ -190,7 +190,7 @@ private slots:
     void malformed_game_throws()
     {
         QFETCH(QByteArray, game_json);
-        QVERIFY_THROWS_EXCEPTION(std::exception, scores365::_parse_live_scoring(json::parse(game_json.toStdString())));
+        QVERIFY_THROWS_EXCEPTION(std::exception, scores365::_parse_live_scoring(game_json));
     }
 
     void walk_over_the_games_data()

@@ -1,6 +1,10 @@
 #include "core/worker.h"
 
 #include "api/espn.h"
+#include "core/controller.h"
+#include "core/notifier.h"
+#include "core/settings.h"
+#include "core/watchlist.h"
 
 #include "local_server.h"
 #include "message_capture.h"
@@ -10,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 #include <nlohmann/json.hpp>
 
@@ -390,6 +395,72 @@ private slots:
         QTRY_COMPARE(errors.size(), 1);
         QCOMPARE(errors.at(0).at(0).toString(), text);
         QCOMPARE(capture.warnings(), QStringList{detail});
+    }
+
+    // A match after 21:00 at UTC-03:00, the offset of its card, starts after
+    // midnight UTC: it is today's, so a favourite's live evening match is in
+    // today's list and the engine announces it.
+    void a_favourites_evening_match_is_todays_and_announced()
+    {
+        const QDate today = QDate::currentDate();
+        const std::string start =
+            QDateTime(today.addDays(1), QTime(0, 30), QTimeZone::utc()).toString(Qt::ISODate).toStdString();
+        const auto side = [](const char *home_away, const char *name, const char *short_name) {
+            return json{{"homeAway", home_away},
+                        {"athlete", {{"displayName", name}, {"shortName", short_name}}},
+                        {"linescores", json::array({{{"value", 6.0}, {"winner", true}}, {{"value", 2.0}}})}};
+        };
+        const json competition = {
+            {"id", "401999"},
+            {"date", start},
+            {"startDate", start},
+            {"status", {{"type", {{"name", "STATUS_IN_PROGRESS"}, {"detail", "2nd Set"}}}}},
+            {"competitors", json::array({side("home", "Ana Costa", "A. Costa"), side("away", "Bia Lima", "B. Lima")})}};
+        const json event = {
+            {"id", "evening-open"},
+            {"name", "Evening Open"},
+            {"date", today.addDays(-2).toString(Qt::ISODate).toStdString() + "T04:00Z"},
+            {"endDate", today.addDays(3).toString(Qt::ISODate).toStdString() + "T03:59Z"},
+            {"groupings",
+             json::array({{{"grouping", {{"slug", "womens-singles"}}}, {"competitions", json::array({competition})}}})}};
+        LocalServer board;
+        board.serve("/apis/site/v2/sports/tennis/atp/scoreboard", json{{"events", json::array({event})}}.dump());
+        board.serve("/apis/site/v2/sports/tennis/wta/scoreboard", R"({"events":[]})");
+        board.start();
+        qputenv("CORVANE_ESPN_API_BASE", board.base_url().toUtf8());
+        m_live_body = json{{"games", json::array({live_game("Costa A.", "Lima B.")})}}.dump();
+
+        ESPNClient client;
+        MatchController controller(client);
+        WatchlistStore watchlist;
+        watchlist.add(QStringLiteral("Ana Costa"));
+        SettingsStore settings;
+        NotificationEngine engine(watchlist, settings);
+        MatchList shown;
+        QList<NotificationEvent> events;
+        connect(&controller, &MatchController::data_updated, this, [&](const MatchList &matches) { shown = matches; });
+        connect(&controller, &MatchController::data_updated, &engine, &NotificationEngine::process);
+        connect(&engine, &NotificationEngine::event_fired, this, [&](const NotificationEvent &e) { events.append(e); });
+
+        QCOMPARE(controller.selected_date(), today);
+        controller.refresh_now();
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).id, 401999);
+        QCOMPARE(shown.at(0).current_game_home, std::optional<int>(30));
+        QTRY_COMPARE(events.size(), 1);
+        QCOMPARE(events.at(0).event_type, QStringLiteral("started"));
+        QCOMPARE(events.at(0).player_name, QStringLiteral("Ana Costa"));
+
+        // The next refresh finds the game at 40-40.
+        json deuce = live_game("Costa A.", "Lima B.");
+        deuce["stages"][3]["homeCompetitorScore"] = 40.0;
+        deuce["stages"][3]["awayCompetitorScore"] = 40.0;
+        m_live_body = json{{"games", json::array({deuce})}}.dump();
+        controller.refresh_now();
+        QTRY_COMPARE(events.size(), 2);
+        QCOMPARE(events.at(1).event_type, QStringLiteral("deuce"));
+        QCOMPARE(events.at(1).match.id, 401999);
+        qunsetenv("CORVANE_ESPN_API_BASE");
     }
 
     void fetch_tool_takes_the_same_step_data()

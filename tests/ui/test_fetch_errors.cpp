@@ -152,7 +152,7 @@ private slots:
             << both_tours(QStringLiteral("status 500$"));
         QTest::newRow("a body that is not JSON")
             << "http" << "not-json" << "not-json" << QStringLiteral("placar indisponível (ATP e WTA: resposta inválida)")
-            << both_tours(QStringLiteral("the answer \\(17 bytes\\) is not a JSON object, or nests too deeply$"));
+            << both_tours(QStringLiteral("the answer \\(17 bytes\\) is not a readable scoreboard$"));
         QTest::newRow("a body larger than the limit")
             << "http" << "huge" << "huge" << QStringLiteral("placar indisponível (ATP e WTA: resposta grande demais)")
             << both_tours(QStringLiteral("answer larger than 16777216 bytes$"));
