@@ -18,6 +18,7 @@ ChipBar::ChipBar(Names names, std::function<QString(const QString &)> short_name
     , m_short_name(std::move(short_name))
 {
     setObjectName(m_names.bar);
+    setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(40);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

@@ -42,6 +42,7 @@ DateNavBar::DateNavBar(const QDate &selected, QWidget *parent)
     , m_selected(selected)
 {
     setObjectName(QStringLiteral("DateNav"));
+    setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(44);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

@@ -39,6 +39,7 @@ NotificationHistoryPanel::NotificationHistoryPanel(NotificationHistory &history,
     , m_history(history)
 {
     setObjectName(QStringLiteral("HistoryPanel"));
+    setAttribute(Qt::WA_StyledBackground);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

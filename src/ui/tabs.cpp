@@ -38,6 +38,7 @@ CategoryTabBar::CategoryTabBar(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TabBar"));
+    setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(38);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);

@@ -80,6 +80,7 @@ WatchlistPanel::WatchlistPanel(WatchlistStore &watchlist, PlayerCache &player_ca
     , m_flag_cache(flag_cache)
 {
     setObjectName(QStringLiteral("WatchlistPanel"));
+    setAttribute(Qt::WA_StyledBackground);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

@@ -1,0 +1,281 @@
+// The real window as it is drawn: pixels read from the grabbed popup and the
+// geometry of its real widgets, in both themes.
+
+#include "ui/popup.h"
+
+#include "core/controller.h"
+#include "core/notification_history.h"
+#include "core/notifier.h"
+#include "core/settings.h"
+#include "core/watchlist.h"
+#include "temp_home.h"
+#include "ui/styles.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMutex>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QTest>
+
+
+#include <memory>
+
+namespace {
+
+// Answers every day with the same list.
+class DayClient final : public TennisAPIClient
+{
+public:
+    void set_matches(const MatchList &matches)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_matches = matches;
+    }
+    MatchList get_matches(const QDate &) override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_matches;
+    }
+    QList<Tournament> get_tournaments(const QDate &) override { return {}; }
+    bool health_check() override { return true; }
+
+private:
+    QMutex m_mutex;
+    MatchList m_matches;
+};
+
+const QString DARK = QStringLiteral("dark");
+const QString LIGHT = QStringLiteral("light");
+const QString ALPHA = QStringLiteral("Alpha Open");
+const QString BETA = QStringLiteral("Beta Cup");
+
+Match scheduled(std::int64_t id, const QString &tournament, const QString &court,
+                MatchCategory category = MatchCategory::MENS_SINGLES)
+{
+    Match match;
+    match.id = id;
+    match.status = MatchStatus::SCHEDULED;
+    match.category = category;
+    match.tournament.name = tournament;
+    match.round_name = QStringLiteral("Round 2");
+    match.court = court;
+    match.home_player.name = QStringLiteral("Home %1").arg(id);
+    match.away_player.name = QStringLiteral("Away %1").arg(id);
+    return match;
+}
+
+// Two tournaments, the first on two courts, one match live.
+MatchList two_tournaments()
+{
+    Match live = scheduled(1, ALPHA, QStringLiteral("Court 1"));
+    live.status = MatchStatus::LIVE;
+    live.sets = {{6, 4, {}, {}}};
+    live.current_set_home = 2;
+    live.current_set_away = 1;
+    live.current_server = QStringLiteral("home");
+    return {live, scheduled(2, ALPHA, QStringLiteral("Court 2"), MatchCategory::WOMENS_SINGLES),
+            scheduled(3, BETA, QStringLiteral("Court 1"))};
+}
+
+QPushButton *button_with_text(QWidget *window, const QString &object_name, const QString &text)
+{
+    const auto buttons = window->findChildren<QPushButton *>(object_name);
+    for (QPushButton *button : buttons) {
+        if (button->text() == text && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+QWidget *visible_child(QWidget *window, const QString &object_name)
+{
+    const auto widgets = window->findChildren<QWidget *>(object_name);
+    for (QWidget *widget : widgets) {
+        if (widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+// Runs every running one-off animation to its end (slides, the banner).
+void finish_animations(QObject *root)
+{
+    const auto animations = root->findChildren<QPropertyAnimation *>();
+    for (QPropertyAnimation *animation : animations) {
+        if (animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1)
+            animation->setCurrentTime(animation->totalDuration());
+    }
+}
+
+// The colour of a point of a widget, as the window shows it.
+QString pixel_of(const QImage &window_image, QWidget *window, QWidget *widget, QPoint point)
+{
+    return window_image.pixelColor(widget->mapTo(window, point)).name().toUpper();
+}
+
+} // namespace
+
+class TestWindowLook final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void bars_paint_their_rules_data();
+    void bars_paint_their_rules();
+
+private:
+    std::unique_ptr<PopupWindow> shown_window(const QString &theme, bool collapsed = false);
+    void wait_for_list(PopupWindow &window);
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<DayClient> m_client;
+    std::unique_ptr<MatchController> m_controller;
+    std::unique_ptr<WatchlistStore> m_watchlist;
+    std::unique_ptr<PlayerCache> m_players;
+    std::unique_ptr<NotificationHistory> m_history;
+    std::unique_ptr<SettingsStore> m_settings;
+};
+
+void TestWindowLook::initTestCase()
+{
+    // Nothing here may reach outside the machine.
+    qputenv("CORVANE_365_API_BASE", "http://127.0.0.1:9");
+    qputenv("CORVANE_FLAGS_BASE", "http://127.0.0.1:9");
+    qputenv("CORVANE_ESPN_API_BASE", "http://127.0.0.1:9");
+}
+
+void TestWindowLook::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_client = std::make_unique<DayClient>();
+    m_controller = std::make_unique<MatchController>(*m_client);
+    m_watchlist = std::make_unique<WatchlistStore>();
+    m_players = std::make_unique<PlayerCache>();
+    m_history = std::make_unique<NotificationHistory>();
+    m_settings = std::make_unique<SettingsStore>();
+}
+
+void TestWindowLook::cleanup()
+{
+    m_settings.reset();
+    m_history.reset();
+    m_players.reset();
+    m_watchlist.reset();
+    m_controller.reset();
+    m_client.reset();
+    m_home.reset();
+    apply_theme(*qApp, DARK);
+}
+
+std::unique_ptr<PopupWindow> TestWindowLook::shown_window(const QString &theme, bool collapsed)
+{
+    apply_theme(*qApp, theme);
+    auto window = std::make_unique<PopupWindow>(*m_controller, m_watchlist.get(), m_players.get(), m_history.get(),
+                                                m_settings.get(), theme);
+    if (collapsed)
+        window->show_at_startup();
+    else
+        window->show_near(QRect());
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    wait_for_list(*window);
+    return window;
+}
+
+void TestWindowLook::wait_for_list(PopupWindow &window)
+{
+    QTRY_VERIFY(!m_controller->is_fetching());
+    QCoreApplication::processEvents();
+    window.complete_card_work();
+    finish_animations(&window);
+    QCoreApplication::processEvents();
+}
+
+void TestWindowLook::bars_paint_their_rules_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("divider");   // empty: none
+    QTest::addColumn<bool>("divider_on_top");
+
+    struct Row {
+        const char *bar;
+        const char *dark_background;
+        const char *dark_divider;
+        const char *light_background;
+        const char *light_divider;
+        bool on_top;
+    };
+    const Row rows[] = {
+        {"Header", "#0D1B2A", "", "#DDE6F0", "", false},
+        {"TabBar", "#0D1B2A", "#2A2A4A", "#DDE6F0", "#C0CDD8", false},
+        {"TournamentBar", "#0D1B2A", "#2A2A4A", "#DDE6F0", "#C0CDD8", false},
+        {"DateNav", "#0D1B2A", "#2A2A4A", "#DDE6F0", "#C0CDD8", false},
+        {"CourtBar", "#0D1B2A", "#2A2A4A", "#DDE6F0", "#C0CDD8", false},
+        {"LiveTicker", "#0D1B2A", "#1E2E42", "#DDE6F0", "#C8D5E4", true},
+        {"NotificationBanner", "#1E3A5A", "#2A5A7A", "#D0E8F8", "#90C0E0", false},
+    };
+    for (const QString &theme : {DARK, LIGHT}) {
+        const bool light = theme == LIGHT;
+        for (const Row &row : rows) {
+            QTest::addRow("%s %s", qPrintable(theme), row.bar)
+                << theme << QString::fromLatin1(row.bar)
+                << QString::fromLatin1(light ? row.light_background : row.dark_background)
+                << QString::fromLatin1(light ? row.light_divider : row.dark_divider) << row.on_top;
+        }
+    }
+}
+
+void TestWindowLook::bars_paint_their_rules()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, bar);
+    QFETCH(QString, background);
+    QFETCH(QString, divider);
+    QFETCH(bool, divider_on_top);
+
+    m_client->set_matches(two_tournaments());
+    const bool ticker = bar == QLatin1String("LiveTicker");
+    auto window = shown_window(theme, ticker);
+    QVERIFY(window);
+    if (bar == QLatin1String("CourtBar")) {
+        // The court bar comes with a chosen tournament of several courts.
+        button_with_text(window.get(), QStringLiteral("TournamentChip"), ALPHA)->click();
+        window->complete_card_work();
+    } else if (bar == QLatin1String("NotificationBanner")) {
+        NotificationEvent event;
+        event.event_type = QStringLiteral("game");
+        event.player_name = QStringLiteral("Home 1");
+        event.match = two_tournaments().first();
+        window->on_notification(event);
+        finish_animations(window.get());
+    }
+    QCoreApplication::processEvents();
+
+    QWidget *widget = visible_child(window.get(), bar);
+    QVERIFY2(widget, qPrintable(bar + QStringLiteral(" not in view")));
+    const QImage image = window->grab().toImage();
+    QCOMPARE(image.width(), window->width());
+    const int w = widget->width();
+    const int h = widget->height();
+    // Inside the bar's margins at both ends, where no child paints.
+    QCOMPARE(pixel_of(image, window.get(), widget, QPoint(1, h / 2)), background);
+    QCOMPARE(pixel_of(image, window.get(), widget, QPoint(w - 2, h / 2)), background);
+    if (!divider.isEmpty()) {
+        const int y = divider_on_top ? 0 : h - 1;
+        QCOMPARE(pixel_of(image, window.get(), widget, QPoint(2, y)), divider);
+        QCOMPARE(pixel_of(image, window.get(), widget, QPoint(w - 3, y)), divider);
+        // One pixel wide: the row next to it is the bar again.
+        QCOMPARE(pixel_of(image, window.get(), widget, QPoint(2, divider_on_top ? 1 : h - 2)), background);
+    }
+}
+
+QTEST_MAIN(TestWindowLook)
+#include "test_window_look.moc"
