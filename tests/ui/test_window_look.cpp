@@ -9,17 +9,23 @@
 #include "core/settings.h"
 #include "core/watchlist.h"
 #include "temp_home.h"
+#include "ui/match_card.h"
 #include "ui/styles.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMutex>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -115,6 +121,48 @@ QString pixel_of(const QImage &window_image, QWidget *window, QWidget *widget, Q
     return window_image.pixelColor(widget->mapTo(window, point)).name().toUpper();
 }
 
+// Every real player name of the captured scoreboards, as the cards show it
+// (the short form where the service gives one).
+QStringList captured_names()
+{
+    QStringList names;
+    const QDir folder(fixtures_dir() + QStringLiteral("/espn"));
+    const auto walk = [&names](const auto &self, const nlohmann::json &value) -> void {
+        if (value.is_object()) {
+            if (const auto athlete = value.find("athlete"); athlete != value.end() && athlete->is_object()) {
+                for (const char *key : {"shortName", "displayName"}) {
+                    if (const auto text = athlete->find(key); text != athlete->end() && text->is_string()) {
+                        names << QString::fromStdString(text->get<std::string>());
+                        break;
+                    }
+                }
+            }
+            for (const auto &item : value.items())
+                self(self, item.value());
+        } else if (value.is_array()) {
+            for (const auto &item : value)
+                self(self, item);
+        }
+    };
+    const QStringList files = folder.entryList({QStringLiteral("*.json")}, QDir::Files);
+    for (const QString &file : files) {
+        QFile input(folder.filePath(file));
+        if (!input.open(QIODevice::ReadOnly))
+            continue;
+        const nlohmann::json document = nlohmann::json::parse(input.readAll().toStdString(), nullptr, false);
+        walk(walk, document);
+    }
+    names.removeDuplicates();
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    return names;
+}
+
+Player player(const QString &short_name, std::optional<int> seed = std::nullopt)
+{
+    return Player{short_name + QStringLiteral(" (full)"), short_name, QStringLiteral("ESP"), seed};
+}
+
 } // namespace
 
 class TestWindowLook final : public QObject
@@ -128,6 +176,8 @@ private slots:
 
     void bars_paint_their_rules_data();
     void bars_paint_their_rules();
+    void long_names_leave_the_scores_in_view_data();
+    void long_names_leave_the_scores_in_view();
 
 private:
     std::unique_ptr<PopupWindow> shown_window(const QString &theme, bool collapsed = false);
@@ -274,6 +324,117 @@ void TestWindowLook::bars_paint_their_rules()
         QCOMPARE(pixel_of(image, window.get(), widget, QPoint(w - 3, y)), divider);
         // One pixel wide: the row next to it is the bar again.
         QCOMPARE(pixel_of(image, window.get(), widget, QPoint(2, divider_on_top ? 1 : h - 2)), background);
+    }
+}
+
+void TestWindowLook::long_names_leave_the_scores_in_view_data()
+{
+    QTest::addColumn<QStringList>("names"); // home, away, home partner, away partner
+    QTest::addColumn<bool>("doubles");
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<bool>("must_elide");
+
+    const QStringList made_up = {QStringLiteral("M. Wolkenstein-Oberhollenzer de la Fuente Montalbán"),
+                                 QStringLiteral("J. Vandersteen-Rakotomanga Rajaonah Avellaneda"),
+                                 QStringLiteral("A. Zuleta De Reales Mpetshi Perricard"),
+                                 QStringLiteral("C. Davidovich Fokina Van De Zandschulp")};
+    const QStringList captured = fixtures_dir().isEmpty() ? QStringList() : captured_names().mid(0, 4);
+    for (const bool doubles : {false, true}) {
+        for (const bool live : {false, true}) {
+            const char *kind = doubles ? "doubles" : "singles";
+            const char *state = live ? "live" : "finished";
+            if (captured.size() == 4)
+                QTest::addRow("longest captured names, %s, %s", kind, state) << captured << doubles << live << false;
+            QTest::addRow("made-up longer names, %s, %s", kind, state) << made_up << doubles << live << true;
+        }
+    }
+}
+
+void TestWindowLook::long_names_leave_the_scores_in_view()
+{
+    QFETCH(QStringList, names);
+    QFETCH(bool, doubles);
+    QFETCH(bool, live);
+    QFETCH(bool, must_elide);
+    if (fixtures_dir().isEmpty())
+        qInfo("The captured answers are absent: only the made-up names run.");
+
+    Match match = scheduled(7, QStringLiteral("Roland Garros"), QStringLiteral("Court Philippe-Chatrier"),
+                            doubles ? MatchCategory::MIXED_DOUBLES : MatchCategory::MENS_SINGLES);
+    match.round_name = QStringLiteral("Qualifying 2nd Round");
+    match.home_player = player(names.at(0), 12);
+    match.away_player = player(names.at(1), 4);
+    if (doubles) {
+        match.home_partner = player(names.at(2));
+        match.away_partner = player(names.at(3));
+    }
+    match.sets = {{7, 6, 7, 5}, {3, 6, {}, {}}};
+    if (live) {
+        match.status = MatchStatus::LIVE;
+        match.live_period = QStringLiteral("3º set");
+        match.current_set_home = 5;
+        match.current_set_away = 4;
+        match.current_game_home = 40;
+        match.current_game_away = 50;
+        match.current_server = QStringLiteral("away");
+    } else {
+        match.status = MatchStatus::FINISHED;
+        match.sets.append({6, 4, {}, {}});
+        match.winner_code = QStringLiteral("home");
+    }
+    m_watchlist->add(match.home_player.name);
+    Match second = match;
+    second.id = 8;
+    std::swap(second.home_player, second.away_player);
+    std::swap(second.home_partner, second.away_partner);
+    m_client->set_matches({match, second});
+
+    for (const QString &theme : {DARK, LIGHT}) {
+        auto window = shown_window(theme);
+        QVERIFY(window);
+        auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"));
+        QWidget *viewport = scroll->viewport();
+        QVERIFY2(scroll->widget()->width() <= viewport->width(),
+                 qPrintable(QStringLiteral("list %1 px wide in a view of %2 px")
+                                .arg(scroll->widget()->width())
+                                .arg(viewport->width())));
+        const auto cards = scroll->widget()->findChildren<MatchCard *>();
+        QCOMPARE(cards.size(), 2);
+        for (MatchCard *card : cards) {
+            const auto inside = [viewport](QWidget *widget) {
+                const QPoint left = widget->mapTo(viewport, QPoint(0, 0));
+                return left.x() >= 0 && left.x() + widget->width() <= viewport->width();
+            };
+            QVERIFY(inside(card));
+            QList<QWidget *> ends;
+            for (QLabel *label : card->findChildren<QLabel *>()) {
+                const QString name = label->objectName();
+                if (name == QLatin1String("SetScore") || name == QLatin1String("CurrentSetBox")
+                    || name == QLatin1String("GamePointBox"))
+                    ends << label->parentWidget(); // the score box
+                if (name.endsWith(QLatin1String("Badge"))) {
+                    ends << label;
+                    // The badge's text whole: "Concluído", not "Co".
+                    QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+                }
+            }
+            for (QPushButton *star : card->findChildren<QPushButton *>(QStringLiteral("FavoriteBtn")))
+                ends << star;
+            QCOMPARE(ends.size() > 4, true);
+            for (QWidget *end : std::as_const(ends))
+                QVERIFY2(inside(end), qPrintable(end->objectName()));
+
+            int elided = 0;
+            for (QLabel *label : card->findChildren<QLabel *>(QStringLiteral("PlayerName"))) {
+                const int needed = label->fontMetrics().horizontalAdvance(label->text());
+                if (label->contentsRect().width() >= needed)
+                    continue;
+                ++elided;
+                QCOMPARE(label->toolTip(), label->text());
+            }
+            if (must_elide)
+                QVERIFY(elided > 0);
+        }
     }
 }
 
