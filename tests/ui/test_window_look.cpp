@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/watchlist.h"
 #include "temp_home.h"
+#include "ui/date_nav.h"
 #include "ui/match_card.h"
 #include "ui/styles.h"
 
@@ -21,11 +22,13 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -83,6 +86,16 @@ MatchList two_tournaments()
     live.current_server = QStringLiteral("home");
     return {live, scheduled(2, ALPHA, QStringLiteral("Court 2"), MatchCategory::WOMENS_SINGLES),
             scheduled(3, BETA, QStringLiteral("Court 1"))};
+}
+
+QPushButton *button_with_tooltip(QWidget *window, const QString &tooltip)
+{
+    const auto buttons = window->findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button->toolTip() == tooltip && button->isVisible())
+            return button;
+    }
+    return nullptr;
 }
 
 QPushButton *button_with_text(QWidget *window, const QString &object_name, const QString &text)
@@ -178,6 +191,8 @@ private slots:
     void bars_paint_their_rules();
     void long_names_leave_the_scores_in_view_data();
     void long_names_leave_the_scores_in_view();
+    void date_bar_shows_the_selected_day_after_expanding_data();
+    void date_bar_shows_the_selected_day_after_expanding();
 
 private:
     std::unique_ptr<PopupWindow> shown_window(const QString &theme, bool collapsed = false);
@@ -436,6 +451,58 @@ void TestWindowLook::long_names_leave_the_scores_in_view()
                 QVERIFY(elided > 0);
         }
     }
+}
+
+void TestWindowLook::date_bar_shows_the_selected_day_after_expanding_data()
+{
+    QTest::addColumn<int>("back");    // days of the tournament before today
+    QTest::addColumn<int>("forward"); // and after
+    QTest::newRow("one day") << 0 << 0;
+    QTest::newRow("seven days, today in the middle") << 3 << 3;
+    QTest::newRow("three weeks, today in the middle") << 10 << 10;
+    QTest::newRow("three weeks, today near the end") << 18 << 2;
+}
+
+void TestWindowLook::date_bar_shows_the_selected_day_after_expanding()
+{
+    QFETCH(int, back);
+    QFETCH(int, forward);
+    const QDate today = QDate::currentDate();
+    Match match = scheduled(1, ALPHA, QStringLiteral("Court 1"));
+    match.tournament.start_date = today.addDays(-back).toString(Qt::ISODate);
+    match.tournament.end_date = today.addDays(forward).toString(Qt::ISODate);
+    m_client->set_matches({match});
+
+    // The window starts collapsed: the date bar gets its range while hidden.
+    auto window = shown_window(DARK, true);
+    QVERIFY(window);
+    auto *bar = window->findChild<DateNavBar *>();
+    QCOMPARE(bar->range_start(), today.addDays(-back));
+    QCOMPARE(bar->range_end(), today.addDays(forward));
+    button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+
+    auto *scroll = bar->findChild<QScrollArea *>(QStringLiteral("DateScrollArea"));
+    QWidget *viewport = scroll->viewport();
+    QPushButton *chip = nullptr;
+    for (QPushButton *candidate : bar->findChildren<QPushButton *>(QStringLiteral("DateChip"))) {
+        if (candidate->property("selected").toBool())
+            chip = candidate;
+    }
+    QVERIFY(chip);
+    QCOMPARE(chip->text(), DateNavBar::chip_text(today));
+
+    const auto placed = [&] {
+        const int left = chip->mapTo(viewport, QPoint(0, 0)).x();
+        if (left < 0 || left + chip->width() > viewport->width())
+            return false;
+        // Centred as far as the strip lets it be, give or take a chip.
+        QScrollBar *h = scroll->horizontalScrollBar();
+        const int ideal = chip->x() - static_cast<int>(std::floor((viewport->width() - chip->width()) / 2.0));
+        return std::abs(h->value() - std::clamp(ideal, 0, h->maximum())) < chip->width();
+    };
+    QTRY_VERIFY2(placed(), qPrintable(QStringLiteral("chip at %1 in a view of %2 px")
+                                          .arg(chip->mapTo(viewport, QPoint(0, 0)).x())
+                                          .arg(viewport->width())));
 }
 
 QTEST_MAIN(TestWindowLook)
