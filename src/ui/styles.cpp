@@ -52,6 +52,10 @@ constexpr Rule RULES[] = {
     // Filter bars and date bar.
     {"QWidget#TournamentBar, QWidget#CourtBar, QWidget#TabBar, QWidget#DateNav, QWidget#WatchlistSearchBar", "",
      "background: #0D1B2A; border-bottom: 1px solid #2A2A4A", "background: #DDE6F0; border-bottom: 1px solid #C0CDD8"},
+    // The strips of chips scroll inside their bar and show the bar's colour:
+    // the window colour of the QScrollArea rule is for the list and panels.
+    {"QScrollArea#TournamentScrollArea, QScrollArea#CourtScrollArea, QScrollArea#DateScrollArea",
+     "background: transparent", "", ""},
     {"QPushButton#TournamentChip", "border-radius: 12px; font-size: 11px; font-weight: 500; padding: 3px 12px",
      "background: #1A2A3A; border: 1px solid #2A3A4A; color: #8892A4",
      "background: #C8D6E4; border: 1px solid #B0C0D0; color: #3A4A5A"},

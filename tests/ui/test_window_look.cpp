@@ -330,9 +330,16 @@ void TestWindowLook::bars_paint_their_rules()
     QCOMPARE(image.width(), window->width());
     const int w = widget->width();
     const int h = widget->height();
-    // Inside the bar's margins at both ends, where no child paints.
+    // Inside the bar's margins at both ends, where no child paints, and
+    // in its middle, where a strip of chips scrolls over it.
     QCOMPARE(pixel_of(image, window.get(), widget, QPoint(1, h / 2)), background);
     QCOMPARE(pixel_of(image, window.get(), widget, QPoint(w - 2, h / 2)), background);
+    QPoint middle(w / 2, 2);
+    if (auto *strip = widget->findChild<QScrollArea *>()) {
+        QWidget *viewport = strip->viewport();
+        middle = viewport->mapTo(widget, QPoint(viewport->width() - 2, 1));
+    }
+    QCOMPARE(pixel_of(image, window.get(), widget, middle), background);
     if (!divider.isEmpty()) {
         const int y = divider_on_top ? 0 : h - 1;
         QCOMPARE(pixel_of(image, window.get(), widget, QPoint(2, y)), divider);
