@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMutex>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -193,6 +194,8 @@ private slots:
     void long_names_leave_the_scores_in_view();
     void date_bar_shows_the_selected_day_after_expanding_data();
     void date_bar_shows_the_selected_day_after_expanding();
+    void empty_texts_keep_their_margins_data();
+    void empty_texts_keep_their_margins();
 
 private:
     std::unique_ptr<PopupWindow> shown_window(const QString &theme, bool collapsed = false);
@@ -510,6 +513,60 @@ void TestWindowLook::date_bar_shows_the_selected_day_after_expanding()
     QTRY_VERIFY2(placed(), qPrintable(QStringLiteral("chip at %1 in a view of %2 px")
                                           .arg(chip->mapTo(viewport, QPoint(0, 0)).x())
                                           .arg(viewport->width())));
+}
+
+void TestWindowLook::empty_texts_keep_their_margins_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QMargins>("margins");
+    QTest::newRow("history panel") << QStringLiteral("history") << QStringLiteral("Nenhuma notificação.")
+                                   << QMargins(0, 30, 0, 0);
+    QTest::newRow("watchlist panel, nobody found") << QStringLiteral("watchlist")
+                                                   << QStringLiteral("Nenhum resultado.") << QMargins(0, 20, 0, 20);
+}
+
+void TestWindowLook::empty_texts_keep_their_margins()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, text);
+    QFETCH(QMargins, margins);
+
+    m_client->set_matches(where == QLatin1String("court") ? two_tournaments() : MatchList());
+    auto window = shown_window(DARK);
+    QVERIFY(window);
+    if (where == QLatin1String("history")) {
+        button_with_tooltip(window.get(), QStringLiteral("Histórico de notificações"))->click();
+    } else if (where == QLatin1String("watchlist")) {
+        button_with_tooltip(window.get(), QStringLiteral("Jogadores favoritos"))->click();
+        window->findChild<QLineEdit *>(QStringLiteral("WatchlistSearch"))->setText(QStringLiteral("zzzz"));
+    } else if (where == QLatin1String("court")) {
+        // A court of the tournament with no match of the chosen category.
+        button_with_text(window.get(), QStringLiteral("TournamentChip"), ALPHA)->click();
+        button_with_text(window.get(), QStringLiteral("CourtChip"), QStringLiteral("Q.2"))->click();
+        window->findChildren<QPushButton *>(QStringLiteral("Tab")).at(1)->click();
+    }
+    finish_animations(window.get());
+    window->complete_card_work();
+    QCoreApplication::processEvents();
+
+    const auto shown_label = [&window, &text]() -> QLabel * {
+        for (QLabel *label : window->findChildren<QLabel *>(QStringLiteral("EmptyState"))) {
+            if (label->isVisible() && label->text() == text)
+                return label;
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY(shown_label());
+    QLabel *label = shown_label();
+    QCOMPARE(label->contentsMargins(), margins);
+    // The text really stands off the top of its place.
+    QVERIFY(label->contentsRect().top() == margins.top());
+
+    // Restyled by the other theme, it keeps them.
+    button_with_tooltip(window.get(), QStringLiteral("Usar tema claro"))->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(shown_label()->contentsMargins(), margins);
 }
 
 QTEST_MAIN(TestWindowLook)
