@@ -43,9 +43,12 @@ constexpr Rule RULES[] = {
      "color: #8892A4", "color: #8A9AAA"},
     {"QPushButton#HeaderBtnClose:hover", "color: #E94560", "background: rgba(233, 69, 96, 0.20)",
      "background: rgba(233, 69, 96, 0.15)"},
+    // The light theme gives the today button only the generic rule's colour
+    // and transparent background; a push button shows a sheet's background
+    // only without the platform's bevel, so that one rule says "border: none".
     {"QPushButton#TodayBtn", "",
      "background: transparent; border: none; color: #8892A4; font-size: 11px; padding: 2px 6px; border-radius: 4px",
-     nullptr},
+     "border: none"},
     {"QPushButton#TodayBtn:hover", "", "background: rgba(255, 255, 255, 0.10); color: #EAEAEA", nullptr},
     {R"(QPushButton#TodayBtn[is_today="true"])", "", "color: #4A5568", nullptr},
 

@@ -196,6 +196,8 @@ private slots:
     void date_bar_shows_the_selected_day_after_expanding();
     void empty_texts_keep_their_margins_data();
     void empty_texts_keep_their_margins();
+    void today_button_takes_the_header_colour_data();
+    void today_button_takes_the_header_colour();
 
 private:
     std::unique_ptr<PopupWindow> shown_window(const QString &theme, bool collapsed = false);
@@ -567,6 +569,50 @@ void TestWindowLook::empty_texts_keep_their_margins()
     button_with_tooltip(window.get(), QStringLiteral("Usar tema claro"))->click();
     QCoreApplication::processEvents();
     QCOMPARE(shown_label()->contentsMargins(), margins);
+}
+
+void TestWindowLook::today_button_takes_the_header_colour_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("dark") << DARK << QStringLiteral("#0D1B2A") << QStringLiteral("#4A5568");
+    QTest::newRow("light, no rule of its own") << LIGHT << QStringLiteral("#DDE6F0") << QStringLiteral("#1A2A3A");
+}
+
+void TestWindowLook::today_button_takes_the_header_colour()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, header);
+    QFETCH(QString, text);
+    m_client->set_matches(two_tournaments());
+    auto window = shown_window(theme);
+    QVERIFY(window);
+    auto *today = window->findChild<QPushButton *>(QStringLiteral("TodayBtn"));
+    QCOMPARE(today->text(), QStringLiteral("Hoje"));
+    QCOMPARE(today->palette().color(today->foregroundRole()).name().toUpper(), text);
+
+    // Transparent on the header: no box around the text.
+    const auto background_seen = [&] {
+        const QImage image = window->grab().toImage();
+        QStringList seen;
+        const int w = today->width();
+        const int h = today->height();
+        for (const QPoint point : {QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2), QPoint(w - 2, h - 2)})
+            seen << pixel_of(image, window.get(), today, point);
+        return seen;
+    };
+    const QStringList header_only = {header, header, header, header};
+    QCOMPARE(background_seen(), header_only);
+    // Nor under the pointer or pressed, where the light theme has no look of
+    // its own.
+    if (theme == LIGHT) {
+        QTest::mouseMove(today, QPoint(2, 2));
+        QCOMPARE(background_seen(), header_only);
+        today->setDown(true);
+        QCOMPARE(background_seen(), header_only);
+        today->setDown(false);
+    }
 }
 
 QTEST_MAIN(TestWindowLook)
