@@ -76,7 +76,10 @@ QPushButton *ChipBar::_make_chip(const QString &label, const std::optional<QStri
 {
     auto *chip = new QPushButton(label);
     chip->setObjectName(m_names.chip);
+    chip->setFixedHeight(m_names.chip_height);
     chip->setCursor(Qt::PointingHandCursor);
+    if (value && label != *value)
+        chip->setToolTip(*value);
     chip->setProperty("active", value == m_active);
     connect(chip, &QPushButton::clicked, this, [this, value] { _select(value); });
     m_chips.emplace_back(value, chip);

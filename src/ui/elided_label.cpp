@@ -65,3 +65,18 @@ void ElidedLabel::update_tooltip()
 {
     setToolTip(is_elided() ? text() : QString());
 }
+
+QString elide_to_chars(const QString &text, int max_chars)
+{
+    if (text.size() <= max_chars)
+        return text;
+    const int keep = std::max(0, max_chars - 1);
+    QString start = text.left(keep);
+    // A blank right after the kept part ends a word there already.
+    if (text.at(keep) != QLatin1Char(' ')) {
+        const qsizetype blank = start.lastIndexOf(QLatin1Char(' '));
+        if (blank >= keep / 2)
+            start.truncate(blank);
+    }
+    return start.trimmed() + ELLIPSIS;
+}

@@ -28,3 +28,9 @@ private:
     QRect text_area() const;
     void update_tooltip();
 };
+
+// The text, or when it is longer than max_chars characters its start with
+// "…", max_chars characters in all. The cut goes back to the last blank
+// when one lies in the second half of the kept part, so a word is not
+// broken off after a letter or two.
+QString elide_to_chars(const QString &text, int max_chars);

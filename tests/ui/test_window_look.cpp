@@ -198,6 +198,8 @@ private slots:
     void empty_texts_keep_their_margins();
     void today_button_takes_the_header_colour_data();
     void today_button_takes_the_header_colour();
+    void chips_are_rounded_and_elide_long_names_data();
+    void chips_are_rounded_and_elide_long_names();
 
 private:
     std::unique_ptr<PopupWindow> shown_window(const QString &theme, bool collapsed = false);
@@ -613,6 +615,66 @@ void TestWindowLook::today_button_takes_the_header_colour()
         QCOMPARE(background_seen(), header_only);
         today->setDown(false);
     }
+}
+
+void TestWindowLook::chips_are_rounded_and_elide_long_names_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("chip_name");
+    QTest::addColumn<QString>("bar_colour");
+    for (const QString &theme : {DARK, LIGHT}) {
+        const QString bar = theme == LIGHT ? QStringLiteral("#DDE6F0") : QStringLiteral("#0D1B2A");
+        QTest::addRow("%s tournament chip", qPrintable(theme)) << theme << QStringLiteral("TournamentChip") << bar;
+        QTest::addRow("%s court chip", qPrintable(theme)) << theme << QStringLiteral("CourtChip") << bar;
+    }
+}
+
+void TestWindowLook::chips_are_rounded_and_elide_long_names()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, chip_name);
+    QFETCH(QString, bar_colour);
+
+    const QString long_tournament = QStringLiteral("Hong Kong Tennis Open");
+    const QString long_court = QStringLiteral("Indian Wells Tennis Garden");
+    MatchList day = two_tournaments();
+    day.append(scheduled(4, long_tournament, long_court));
+    day.append(scheduled(5, long_tournament, QStringLiteral("Court 5")));
+    m_client->set_matches(day);
+    auto window = shown_window(theme);
+    QVERIFY(window);
+
+    QPushButton *chip = nullptr;
+    for (QPushButton *candidate : window->findChildren<QPushButton *>(QStringLiteral("TournamentChip"))) {
+        if (candidate->toolTip() == long_tournament)
+            chip = candidate;
+    }
+    QVERIFY2(chip, "no chip has the full name in its tooltip");
+    QVERIFY2(chip->text().endsWith(QStringLiteral("…")), qPrintable(chip->text()));
+    QVERIFY(chip->text().size() <= 14);
+    if (chip_name == QLatin1String("CourtChip")) {
+        chip->click();
+        window->complete_card_work();
+        QCoreApplication::processEvents();
+        chip = nullptr;
+        for (QPushButton *candidate : window->findChildren<QPushButton *>(QStringLiteral("CourtChip"))) {
+            if (candidate->toolTip() == long_court)
+                chip = candidate;
+        }
+        QVERIFY2(chip, "no court chip has the full name in its tooltip");
+        QVERIFY2(chip->text().endsWith(QStringLiteral("…")), qPrintable(chip->text()));
+        QVERIFY(chip->text().size() <= 13);
+    }
+    QVERIFY(chip->isVisible());
+
+    const QImage image = window->grab().toImage();
+    const int w = chip->width();
+    const int h = chip->height();
+    // A rounded chip leaves its corners to the bar; its sides are its border.
+    for (const QPoint corner : {QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2), QPoint(w - 2, h - 2)})
+        QCOMPARE(pixel_of(image, window.get(), chip, corner), bar_colour);
+    QVERIFY(pixel_of(image, window.get(), chip, QPoint(0, h / 2)) != bar_colour);
+    QVERIFY(pixel_of(image, window.get(), chip, QPoint(w / 2, 0)) != bar_colour);
 }
 
 QTEST_MAIN(TestWindowLook)
