@@ -8,6 +8,7 @@
 #include "core/notifier.h"
 #include "core/settings.h"
 #include "core/watchlist.h"
+#include "day_client.h"
 #include "temp_home.h"
 #include "ui/date_nav.h"
 #include "ui/match_card.h"
@@ -19,7 +20,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMutex>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -33,28 +33,6 @@
 #include <memory>
 
 namespace {
-
-// Answers every day with the same list.
-class DayClient final : public TennisAPIClient
-{
-public:
-    void set_matches(const MatchList &matches)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_matches = matches;
-    }
-    MatchList get_matches(const QDate &) override
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_matches;
-    }
-    QList<Tournament> get_tournaments(const QDate &) override { return {}; }
-    bool health_check() override { return true; }
-
-private:
-    QMutex m_mutex;
-    MatchList m_matches;
-};
 
 const QString DARK = QStringLiteral("dark");
 const QString LIGHT = QStringLiteral("light");
