@@ -3,11 +3,18 @@
 //
 //   corvane-snapshots OUTDIR
 //
-// Writes collapsed.png, collapsed_live.png, list_live.png, expanded_dark.png
-// and expanded_light.png. The matches come from a captured scoreboard answer
-// when its folder is there (CORVANE_FIXTURES_DIR), else from a small list
-// built here; the live ones are that day with two matches put in progress. Nothing leaves the machine: the service
-// hosts point at a closed local port and the profile is a temporary folder.
+// Writes collapsed.png, collapsed_live.png, list_live.png, expanded_dark.png,
+// expanded_light.png; long_names_dark.png and long_names_light.png (the
+// doubles pairs with the longest names, live and finished, and a longer
+// made-up pair); date_after_expand_dark.png and date_after_expand_light.png
+// (started collapsed with a three-week tournament around today, then
+// expanded); empty_day_dark.png and empty_day_light.png; and, from a second
+// run of itself at QT_SCALE_FACTOR=2 (the internal argument --at-200),
+// expanded_dark_200.png and expanded_light_200.png at 200 %. The matches
+// come from captured scoreboard answers when their folder is there
+// (CORVANE_FIXTURES_DIR), else from small lists built here. Nothing leaves
+// the machine: the service hosts point at a closed local port and the
+// profile is a temporary folder.
 
 #include "api/espn.h"
 #include "core/controller.h"
@@ -23,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -94,6 +102,94 @@ Match built_match(std::int64_t id, const QString &tournament, MatchStatus status
     return match;
 }
 
+// Every match of the full Grand Slam capture, over all the days it holds.
+MatchList grand_slam_matches()
+{
+    QFile input(fixtures_folder() + QStringLiteral("/espn/atp-scoreboard-2025-06-01-roland-garros-full.json"));
+    if (!input.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray answer = input.readAll();
+    MatchList matches;
+    for (QDate day(2025, 5, 19); day <= QDate(2025, 6, 9); day = day.addDays(1))
+        matches += espn::matches_from_answers({answer}, {day, day, false});
+    return matches;
+}
+
+// In progress, a set up, the away side serving at 30-40.
+void put_in_progress(Match &match)
+{
+    match.status = MatchStatus::LIVE;
+    match.winner_code.reset();
+    match.retired_code.reset();
+    match.live_period.reset();
+    match.sets = {{6, 4, {}, {}}};
+    match.current_set_home = 2;
+    match.current_set_away = 3;
+    match.current_game_home = 30;
+    match.current_game_away = 40;
+    match.current_server = QStringLiteral("away");
+}
+
+QString shown_names(const Match &match)
+{
+    QString text;
+    for (const std::optional<Player> &player :
+         {std::optional<Player>(match.home_player), match.home_partner, std::optional<Player>(match.away_player),
+          match.away_partner}) {
+        if (player)
+            text += player->short_name.isEmpty() ? player->name : player->short_name;
+    }
+    return text;
+}
+
+// The doubles of the capture with the longest names, the first two put in
+// progress, and a longer made-up pair.
+MatchList long_name_matches()
+{
+    MatchList doubles;
+    for (const Match &match : grand_slam_matches()) {
+        if (match.home_partner && match.away_partner)
+            doubles.append(match);
+    }
+    std::stable_sort(doubles.begin(), doubles.end(), [](const Match &a, const Match &b) {
+        return shown_names(a).size() > shown_names(b).size();
+    });
+    doubles = doubles.mid(0, 4);
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, doubles.size()); ++i)
+        put_in_progress(doubles[i]);
+
+    Match made_up = built_match(90, QStringLiteral("Roland Garros"), MatchStatus::LIVE, MatchCategory::MIXED_DOUBLES,
+                                QStringLiteral("Maximiliana Wolkenstein-Oberhollenzer"),
+                                QStringLiteral("Josephine Vandersteen-Rakotomanga"));
+    made_up.home_partner = Player{QStringLiteral("Bartholomew de la Fuente Montalbán"), {}, QStringLiteral("ESP"), 3};
+    made_up.away_partner = Player{QStringLiteral("Constantin Davidovich-Zandschulp"), {}, QStringLiteral("NED"), {}};
+    made_up.home_player.country_code = QStringLiteral("AUT");
+    put_in_progress(made_up);
+    doubles.append(made_up);
+    return doubles;
+}
+
+// Two tournaments played from ten days before today to ten days after.
+MatchList three_weeks_around_today()
+{
+    const QDate today = QDate::currentDate();
+    MatchList matches = {
+        built_match(70, QStringLiteral("Hong Kong Tennis Open"), MatchStatus::SCHEDULED, MatchCategory::WOMENS_SINGLES,
+                    QStringLiteral("Ana Lima"), QStringLiteral("Eva Kral")),
+        built_match(71, QStringLiteral("Hong Kong Tennis Open"), MatchStatus::LIVE, MatchCategory::WOMENS_SINGLES,
+                    QStringLiteral("Mia Sousa"), QStringLiteral("Ida Berg")),
+        built_match(72, QStringLiteral("Basel Indoors"), MatchStatus::FINISHED, MatchCategory::MENS_SINGLES,
+                    QStringLiteral("Rui Costa"), QStringLiteral("Jan Novak")),
+    };
+    for (Match &match : matches) {
+        match.tournament.start_date = today.addDays(-10).toString(Qt::ISODate);
+        match.tournament.end_date = today.addDays(10).toString(Qt::ISODate);
+    }
+    matches[2].sets = {{6, 3, {}, {}}, {7, 6, 7, 4}};
+    matches[2].winner_code = QStringLiteral("home");
+    return matches;
+}
+
 MatchList quiet_matches()
 {
     MatchList matches;
@@ -114,18 +210,8 @@ MatchList quiet_matches()
 MatchList live_matches()
 {
     MatchList matches = quiet_matches();
-    for (qsizetype i = 0; i < std::min<qsizetype>(2, matches.size()); ++i) {
-        Match &match = matches[i];
-        match.status = MatchStatus::LIVE;
-        match.winner_code.reset();
-        match.live_period.reset();
-        match.sets = {{6, 4, {}, {}}};
-        match.current_set_home = 2;
-        match.current_set_away = 3;
-        match.current_game_home = 30;
-        match.current_game_away = 40;
-        match.current_server = QStringLiteral("away");
-    }
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, matches.size()); ++i)
+        put_in_progress(matches[i]);
     return matches;
 }
 
@@ -149,11 +235,21 @@ void settle(MatchController &controller)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+// The source answers with the list from now on, also for a day already
+// fetched.
+void serve(SnapshotClient &client, MatchController &controller, const MatchList &matches)
+{
+    client.set_matches(matches);
+    controller.refresh_now();
+    settle(controller);
+}
+
 bool save(QWidget &window, const QString &folder, const QString &name)
 {
     const QString path = folder + QLatin1Char('/') + name;
     const bool ok = window.grab().save(path, "PNG");
     std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    std::fflush(ok ? stdout : stderr);
     return ok;
 }
 
@@ -165,6 +261,36 @@ QPushButton *button(QWidget &window, const QString &tooltip)
             return candidate;
     }
     return nullptr;
+}
+
+// The expanded window on the quiet day in both themes, with a badge on the
+// bell, for the run at 200 %.
+bool render_at_200(MatchController &controller, SnapshotClient &client, WatchlistStore &watchlist,
+                   PlayerCache &players, NotificationHistory &history, SettingsStore &settings, const QString &folder)
+{
+    bool ok = true;
+    serve(client, controller, quiet_matches());
+    for (const QString &theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
+        apply_theme(*qApp, theme);
+        PopupWindow window(controller, &watchlist, &players, &history, &settings, theme);
+        window.show_near(QRect());
+        settle(controller);
+        window.update_notification_badge(3);
+        ok &= save(window, folder, QStringLiteral("expanded_%1_200.png").arg(theme));
+    }
+    return ok;
+}
+
+// This tool once more at 200 %, for the high-density pictures.
+bool run_at_200(const QString &folder)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {folder, QStringLiteral("--at-200")});
+    return child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
 } // namespace
@@ -183,7 +309,8 @@ int main(int argc, char *argv[])
     register_model_metatypes();
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 2) {
+    const bool at_200 = arguments.size() == 3 && arguments.at(2) == QLatin1String("--at-200");
+    if (arguments.size() != 2 && !at_200) {
         std::fprintf(stderr, "usage: corvane-snapshots OUTDIR\n");
         return 2;
     }
@@ -199,6 +326,8 @@ int main(int argc, char *argv[])
     PlayerCache players;
     NotificationHistory history;
     SettingsStore settings;
+    if (at_200)
+        return render_at_200(controller, client, watchlist, players, history, settings, folder) ? 0 : 1;
     bool ok = true;
 
     apply_theme(app, QStringLiteral("dark"));
@@ -231,5 +360,37 @@ int main(int argc, char *argv[])
         settle(controller);
         ok &= save(window, folder, QStringLiteral("expanded_light.png"));
     }
+
+    for (const QString &theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
+        apply_theme(app, theme);
+        serve(client, controller, long_name_matches());
+        {
+            PopupWindow window(controller, &watchlist, &players, &history, &settings, theme);
+            window.show_near(QRect());
+            settle(controller);
+            ok &= save(window, folder, QStringLiteral("long_names_%1.png").arg(theme));
+        }
+
+        controller.set_date(QDate::currentDate());
+        serve(client, controller, three_weeks_around_today());
+        {
+            PopupWindow window(controller, &watchlist, &players, &history, &settings, theme);
+            window.show_at_startup();
+            settle(controller);
+            button(window, QStringLiteral("Expandir"))->click();
+            settle(controller);
+            ok &= save(window, folder, QStringLiteral("date_after_expand_%1.png").arg(theme));
+        }
+
+        serve(client, controller, {});
+        {
+            PopupWindow window(controller, &watchlist, &players, &history, &settings, theme);
+            window.show_near(QRect());
+            settle(controller);
+            ok &= save(window, folder, QStringLiteral("empty_day_%1.png").arg(theme));
+        }
+    }
+
+    ok &= run_at_200(folder);
     return ok ? 0 : 1;
 }

@@ -2,7 +2,10 @@
 # Runs the real app under Xvfb against the demo server and saves screenshots
 # of the real window at chosen moments, for review:
 #   bash tools/screens.sh [OUTDIR]        (default: build/screens)
-# Collapsed bar with the ticker, expanded list, a banner, each side panel.
+# The demo day: collapsed bar with the ticker, the date bar right after
+# expanding, the expanded list, a banner, each side panel, the light theme,
+# an empty day. A day of doubles pairs with long names, in both themes. The
+# demo day again on a screen at 200 %.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/screens}
@@ -15,8 +18,9 @@ cmake --build build --parallel "$(nproc)" --target corvane corvane-demo-server
 work=$(mktemp -d)
 display=:$((90 + RANDOM % 9))
 pids=()
+day_pids=()
 cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${day_pids[@]}" "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,40 +30,79 @@ pids+=($!)
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-./build/bin/corvane-demo-server --port 0 --step-ms 700 >"$work/server.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do grep -q '^listening on ' "$work/server.log" && break; sleep 0.1; done
-base=$(sed -n 's/^listening on //p' "$work/server.log")
-
-mkdir -p "$work/home/.corvane"
-printf '[\n  "Iga Swiatek",\n  "Jannik Sinner"\n]' >"$work/home/.corvane/watchlist.json"
-HOME="$work/home" APPDATA="$work/home/AppData" CORVANE_TIME_SCALE=5 \
-CORVANE_ESPN_API_BASE="$base" CORVANE_365_API_BASE="$base" CORVANE_365_WEB_ORIGIN="$base" \
-CORVANE_FLAGS_BASE="$base" ./build/bin/corvane >"$work/app.log" 2>&1 &
-pids+=($!)
-
 shot() { sleep "${2:-1}"; import -window root "$out/$1.png"; echo "saved $out/$1.png"; }
 window() {
     xdotool search --onlyvisible --class corvane 2>/dev/null | head -1
 }
+# The window's scale: clicks are given in the window's own pixels at 100 %.
+scale=1
 # Clicks at a point given relative to the window's top-left corner.
 click() {
     local id x y
     id=$(window)
     eval "$(xdotool getwindowgeometry --shell "$id")"
-    xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+    xdotool mousemove $((X + $1 * scale)) $((Y + $2 * scale)) click 1
 }
 
-for _ in $(seq 50); do [ -n "$(window)" ] && break; sleep 0.2; done
-shot 01-collapsed-ticker 6
+# Starts the demo server with a scenario and the app against it, in a fresh
+# profile; further arguments are set in the app's environment.
+start_day() {
+    local scenario=$1
+    shift
+    local home="$work/home-$RANDOM"
+    : >"$work/server.log"
+    ./build/bin/corvane-demo-server --port 0 --step-ms 700 --scenario "$scenario" >"$work/server.log" 2>&1 &
+    day_pids=($!)
+    for _ in $(seq 50); do grep -q '^listening on ' "$work/server.log" && break; sleep 0.1; done
+    local base
+    base=$(sed -n 's/^listening on //p' "$work/server.log")
+
+    mkdir -p "$home/.corvane"
+    printf '[\n  "Iga Swiatek",\n  "Jannik Sinner"\n]' >"$home/.corvane/watchlist.json"
+    env "$@" HOME="$home" APPDATA="$home/AppData" CORVANE_TIME_SCALE=5 \
+        CORVANE_ESPN_API_BASE="$base" CORVANE_365_API_BASE="$base" CORVANE_365_WEB_ORIGIN="$base" \
+        CORVANE_FLAGS_BASE="$base" ./build/bin/corvane >"$work/app.log" 2>&1 &
+    day_pids+=($!)
+    for _ in $(seq 50); do [ -n "$(window)" ] && break; sleep 0.2; done
+}
+stop_day() {
+    for p in "${day_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${day_pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    day_pids=()
+    for _ in $(seq 50); do [ -z "$(window)" ] && break; sleep 0.1; done
+}
+
+start_day tools/demo_day.json
+shot 01-collapsed-ticker 8
 click 446 31          # expand
-shot 02-expanded-list 3
-shot 03-banner 8
+shot 02-date-bar-after-expand 0.3
+shot 03-expanded-list 3
+shot 04-banner 8
 click 293 31          # watchlist panel
-shot 04-watchlist-panel 2
+shot 05-watchlist-panel 2
 click 293 31
 click 331 31          # history panel
-shot 05-history-panel 2
+shot 06-history-panel 2
 click 331 31
 click 369 31          # settings panel
-shot 06-settings-panel 2
+shot 07-settings-panel 2
+click 369 31
+click 407 31          # light theme
+shot 08-light-list 2
+click 69 154          # an earlier day of the date bar, without matches
+shot 09-light-empty-day 4
+click 407 31          # dark theme again
+shot 10-dark-empty-day 1
+stop_day
+
+start_day tools/demo_long_names.json
+click 446 31          # expand
+shot 11-long-names-dark 4
+click 407 31          # light theme
+shot 12-long-names-light 2
+stop_day
+
+scale=2
+start_day tools/demo_day.json QT_SCALE_FACTOR=2
+click 446 31          # expand
+shot 13-expanded-list-200 4

@@ -1,5 +1,7 @@
 #include "ui/chip_bar.h"
 
+#include "ui/styles.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -18,6 +20,7 @@ ChipBar::ChipBar(Names names, std::function<QString(const QString &)> short_name
     , m_short_name(std::move(short_name))
 {
     setObjectName(m_names.bar);
+    setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(40);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -79,7 +82,10 @@ QPushButton *ChipBar::_make_chip(const QString &label, const std::optional<QStri
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));
     auto *chip = new QPushButton(text);
     chip->setObjectName(m_names.chip);
+    chip->setFixedHeight(m_names.chip_height);
     chip->setCursor(Qt::PointingHandCursor);
+    if (value && label != *value)
+        chip->setToolTip(plain_tooltip(*value));
     chip->setProperty("active", value == m_active);
     connect(chip, &QPushButton::clicked, this, [this, value] { _select(value); });
     m_chips.emplace_back(value, chip);

@@ -27,6 +27,9 @@ public:
         QString inner;
         QString chip;
         QString all_label;
+        // Twice the corner radius of the bar's chip rule at most: Qt draws
+        // a rounding larger than half the height as square corners.
+        int chip_height = 0;
     };
 
     ~ChipBar() override = default;
@@ -34,6 +37,8 @@ public:
     std::optional<QString> active() const { return m_active; }
 
 protected:
+    // short_name gives a chip's text for a full name; a chip whose text is
+    // not the full name has the full name in its tooltip.
     ChipBar(Names names, std::function<QString(const QString &)> short_name, QWidget *parent);
 
     // Rebuilds the chips from full names; false (and nothing rebuilt) with

@@ -20,6 +20,9 @@ public:
     // The chip's label: a known show court, "Q.<n>" for a numbered court,
     // else the first 13 characters.
     static QString _short_name(const QString &court);
+    // What the chip shows: the known or numbered label, or a longer name
+    // cut to 13 characters ending in "…".
+    static QString _chip_label(const QString &court);
 
 signals:
     // The full court name as passed to update_courts, or null for "Todas".

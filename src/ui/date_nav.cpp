@@ -64,6 +64,7 @@ DateNavBar::DateNavBar(const QDate &selected, QWidget *parent)
     , m_selected(selected)
 {
     setObjectName(QStringLiteral("DateNav"));
+    setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(44);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -117,6 +118,7 @@ void DateNavBar::_populate_chips(const QDate &start, const QDate &end)
     // Replaces (and deletes) the previous strip.
     m_scroll->setWidget(inner);
     // Once the event loop has laid the new chips out.
+    m_centre_pending = true;
     QTimer::singleShot(0, this, &DateNavBar::_scroll_to_selected);
 }
 
@@ -154,8 +156,19 @@ void DateNavBar::_on_click(const QDate &date)
     emit date_selected(date);
 }
 
+void DateNavBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Laid out first, like new chips.
+    if (m_centre_pending)
+        QTimer::singleShot(0, this, &DateNavBar::_scroll_to_selected);
+}
+
 void DateNavBar::_scroll_to_selected()
 {
+    if (!isVisible())
+        return;
+    m_centre_pending = false;
     QPushButton *chip = m_chips.value(m_selected);
     if (!chip)
         return;

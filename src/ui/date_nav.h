@@ -56,6 +56,9 @@ signals:
     // On every pick, also of the day already selected.
     void date_selected(const QDate &date);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     // Chips for the days of start..end that date_chip_days picks.
     void _populate_chips(const QDate &start, const QDate &end);
@@ -68,4 +71,7 @@ private:
     std::optional<QDate> m_end;
     QMap<QDate, QPushButton *> m_chips;
     QScrollArea *m_scroll = nullptr;
+    // New chips wait to have the selected one centred: a hidden bar has no
+    // width to centre in, so it waits until it is shown.
+    bool m_centre_pending = false;
 };

@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QStringDecoder>
@@ -80,7 +83,90 @@ std::optional<QByteArray> tinted_svg(const QString &stem, const QString &color)
     return text.toUtf8();
 }
 
+// The whole document in a square of side logical pixels.
+QPixmap render_icon(const QByteArray &svg, int side, qreal ratio)
+{
+    const int pixels = static_cast<int>(std::ceil(side * ratio));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QSvgRenderer renderer(svg);
+    renderer.render(&painter, QRectF(0, 0, side, side));
+    painter.end();
+    return pixmap;
+}
+
+// The icon with the red count badge at its top right, side logical pixels.
+QPixmap render_badge(const QByteArray &svg, int side, int count, qreal ratio)
+{
+    // Icon and circle are drawn at twice the final size, then scaled down
+    // smoothly; coordinates below are on that canvas of c x c.
+    const double c = 2.0 * side;
+    const int canvas_pixels = static_cast<int>(std::ceil(c * ratio));
+    QImage canvas(canvas_pixels, canvas_pixels, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(canvas_pixels / c, canvas_pixels / c);
+
+    QSvgRenderer renderer(svg);
+    renderer.render(&painter, QRectF(0.0, 0.15 * c, 0.8 * c, 0.8 * c));
+
+    // The badge overhangs the canvas by 0.3 r at the top and the right.
+    const double r = 0.28 * c;
+    const QRectF badge(c - 1.7 * r, -0.3 * r, 2.0 * r, 2.0 * r);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(BADGE_COLOR));
+    painter.drawEllipse(badge);
+    painter.end();
+
+    const int pixels = static_cast<int>(std::ceil(side * ratio));
+    QImage image = canvas.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+
+    // The count is drawn at the final size, where its few pixels stay white
+    // (shrunk from the canvas it was a pink smudge), most of the circle's
+    // height high, smaller for "9+", in a box snapped to whole pixels.
+    const double scale = pixels / c;
+    const QRect label_box(static_cast<int>(std::lround(badge.x() * scale)),
+                          static_cast<int>(std::lround(badge.y() * scale)),
+                          static_cast<int>(std::lround(badge.width() * scale)),
+                          static_cast<int>(std::lround(badge.height() * scale)));
+    const double radius = r * scale;
+    const QString label = count < 10 ? QString::number(count) : QStringLiteral("9+");
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setBold(true);
+    int pixel_size = std::max(1, static_cast<int>(std::lround(1.7 * radius)));
+    font.setPixelSize(pixel_size);
+    while (pixel_size > 1 && QFontMetricsF(font).horizontalAdvance(label) > 2.3 * radius)
+        font.setPixelSize(--pixel_size);
+    QPainter text(&image);
+    text.setRenderHint(QPainter::TextAntialiasing);
+    text.setFont(font);
+    text.setPen(QColor(QStringLiteral("#FFFFFF")));
+    text.drawText(label_box, Qt::AlignCenter, label);
+    text.end();
+
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
 } // namespace
+
+qreal screen_pixel_ratio()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
+QIcon icon_for_screens(const std::function<QPixmap(qreal ratio)> &render)
+{
+    QIcon result(render(1.0));
+    const qreal ratio = screen_pixel_ratio();
+    if (ratio > 1.0)
+        result.addPixmap(render(ratio));
+    return result;
+}
 
 QString icons_dir()
 {
@@ -110,14 +196,8 @@ QIcon icon(const QString &name, const QString &color, int size)
     if (!svg)
         return {};
 
-    QSvgRenderer renderer(*svg);
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    painter.end();
-
-    QIcon result(pixmap);
+    const QByteArray &document = *svg;
+    const QIcon result = icon_for_screens([&](qreal ratio) { return render_icon(document, size, ratio); });
     CACHE.emplace(key, result);
     return result;
 }
@@ -137,33 +217,9 @@ QIcon icon_with_badge(const QString &name, int count, const QString &color, int 
     if (!svg)
         return {};
 
-    // Drawn at twice the final size, then scaled down smoothly.
-    const int c = 2 * size;
-    QPixmap canvas(c, c);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::Antialiasing);
-
-    QSvgRenderer renderer(*svg);
-    renderer.render(&painter, QRectF(0.0, 0.15 * c, 0.8 * c, 0.8 * c));
-
-    // The badge overhangs the canvas by 0.3 r at the top and the right.
-    const double r = 0.28 * c;
-    const QRectF badge(c - 1.7 * r, -0.3 * r, 2.0 * r, 2.0 * r);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(BADGE_COLOR));
-    painter.drawEllipse(badge);
-
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setBold(true);
-    font.setPointSize(std::max(1, static_cast<int>(std::floor(0.85 * r))));
-    painter.setFont(font);
-    painter.setPen(QColor(QStringLiteral("#FFFFFF")));
-    const QString label = count < 10 ? QString::number(count) : QStringLiteral("9+");
-    painter.drawText(badge, Qt::AlignCenter, label);
-    painter.end();
-
-    QIcon result(canvas.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QByteArray &document = *svg;
+    const QIcon result =
+        icon_for_screens([&](qreal ratio) { return render_badge(document, size, capped, ratio); });
     BADGE_CACHE.emplace(key, result);
     return result;
 }

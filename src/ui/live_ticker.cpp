@@ -165,6 +165,7 @@ LiveTicker::LiveTicker(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("LiveTicker"));
+    setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(TICKER_H);
 
     auto *outer = new QHBoxLayout(this);

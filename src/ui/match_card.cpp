@@ -2,6 +2,7 @@
 
 #include "api/scores365.h"
 #include "core/watchlist.h"
+#include "ui/elided_label.h"
 #include "ui/flag_label.h"
 
 #include <QDateTime>
@@ -117,7 +118,8 @@ void MatchCard::_build()
         parts << *m_match.court;
     const QString header_text =
         parts.isEmpty() ? m_match.tournament.name : parts.join(QStringLiteral("  ·  "));
-    QLabel *header_label = _label(this, header_text, QStringLiteral("CardHeader"));
+    auto *header_label = new ElidedLabel(header_text, this);
+    header_label->setObjectName(QStringLiteral("CardHeader"));
     header_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     header->addWidget(header_label);
     header->addStretch();
@@ -192,7 +194,9 @@ QHBoxLayout *MatchCard::_player_row(const Player &player, const std::optional<Pl
         name += QStringLiteral(" / ") + display_name(*partner);
     if (m_match.retired_code == side)
         name += QStringLiteral(" (Ret.)");
-    QLabel *name_label = _label(this, name, QStringLiteral("PlayerName"));
+    // Long names give way to the seed, the star and the scores.
+    auto *name_label = new ElidedLabel(name, this);
+    name_label->setObjectName(QStringLiteral("PlayerName"));
     if (m_match.winner_code == side)
         name_label->setProperty("winner", true);
     else if (shows_losses(m_match))

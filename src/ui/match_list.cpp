@@ -2,6 +2,7 @@
 
 #include "ui/animated_widgets.h"
 #include "ui/category_colors.h"
+#include "ui/frame_margins.h"
 #include "ui/match_card.h"
 
 #include <QElapsedTimer>
@@ -142,7 +143,7 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
         auto *empty = new QLabel(QStringLiteral("Nenhuma partida encontrada para esta data."), _content);
         empty->setObjectName(QStringLiteral("EmptyState"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setContentsMargins(0, 40, 0, 40);
+        keep_contents_margins(empty, QMargins(0, 40, 0, 40));
         _content_layout->addWidget(empty);
         _content_layout->addStretch();
         finish();
@@ -183,7 +184,7 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
             auto *none = new QLabel(QStringLiteral("Nenhuma partida encontrada para esta quadra."), _content);
             none->setObjectName(QStringLiteral("EmptyState"));
             none->setAlignment(Qt::AlignCenter);
-            none->setContentsMargins(0, 20, 0, 20);
+            keep_contents_margins(none, QMargins(0, 20, 0, 20));
             _content_layout->addWidget(none);
         }
     }

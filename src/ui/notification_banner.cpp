@@ -47,6 +47,7 @@ NotificationBanner::NotificationBanner(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("NotificationBanner"));
+    setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(0);
 
     auto *layout = new QHBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "ui/notification_history_panel.h"
 
 #include "core/notification_history.h"
+#include "ui/frame_margins.h"
 #include "ui/icons.h"
 #include "ui/panel_header.h"
 #include "ui/notification_banner.h"
@@ -39,6 +40,7 @@ NotificationHistoryPanel::NotificationHistoryPanel(NotificationHistory &history,
     , m_history(history)
 {
     setObjectName(QStringLiteral("HistoryPanel"));
+    setAttribute(Qt::WA_StyledBackground);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -109,7 +111,7 @@ void NotificationHistoryPanel::_rebuild()
         auto *empty = new QLabel(QStringLiteral("Nenhuma notificação."), list);
         empty->setObjectName(QStringLiteral("EmptyState"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setContentsMargins(0, 30, 0, 0);
+        keep_contents_margins(empty, QMargins(0, 30, 0, 0));
         m_list_layout->addWidget(empty);
     } else {
         for (const HistoryEntry &entry : entries)

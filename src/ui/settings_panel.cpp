@@ -57,6 +57,7 @@ SettingsPanel::SettingsPanel(SettingsStore &settings, QWidget *parent)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("SettingsPanel"));
+    setAttribute(Qt::WA_StyledBackground);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

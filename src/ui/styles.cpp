@@ -1,5 +1,7 @@
 #include "ui/styles.h"
 
+#include <QTextDocument>
+
 #include <QApplication>
 #include <QStringList>
 #include <QStyle>
@@ -45,15 +47,22 @@ constexpr Rule RULES[] = {
      "color: #8892A4", "color: #8A9AAA"},
     {"QPushButton#HeaderBtnClose:hover", "color: #E94560", "background: rgba(233, 69, 96, 0.20)",
      "background: rgba(233, 69, 96, 0.15)"},
+    // The light theme gives the today button only the generic rule's colour
+    // and transparent background; a push button shows a sheet's background
+    // only without the platform's bevel, so that one rule says "border: none".
     {"QPushButton#TodayBtn", "",
      "background: transparent; border: none; color: #8892A4; font-size: 11px; padding: 2px 6px; border-radius: 4px",
-     nullptr},
+     "border: none"},
     {"QPushButton#TodayBtn:hover", "", "background: rgba(255, 255, 255, 0.10); color: #EAEAEA", nullptr},
     {R"(QPushButton#TodayBtn[is_today="true"])", "", "color: #4A5568", nullptr},
 
     // Filter bars and date bar.
     {"QWidget#TournamentBar, QWidget#CourtBar, QWidget#TabBar, QWidget#DateNav, QWidget#WatchlistSearchBar", "",
      "background: #0D1B2A; border-bottom: 1px solid #2A2A4A", "background: #DDE6F0; border-bottom: 1px solid #C0CDD8"},
+    // The strips of chips scroll inside their bar and show the bar's colour:
+    // the window colour of the QScrollArea rule is for the list and panels.
+    {"QScrollArea#TournamentScrollArea, QScrollArea#CourtScrollArea, QScrollArea#DateScrollArea",
+     "background: transparent", "", ""},
     {"QPushButton#TournamentChip", "border-radius: 12px; font-size: 11px; font-weight: 500; padding: 3px 12px",
      "background: #1A2A3A; border: 1px solid #2A3A4A; color: #8892A4",
      "background: #C8D6E4; border: 1px solid #B0C0D0; color: #3A4A5A"},
@@ -261,4 +270,9 @@ void repolish(QWidget *widget)
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
+}
+
+QString plain_tooltip(const QString &text)
+{
+    return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }

@@ -23,3 +23,8 @@ QString get_theme();
 // Unpolishes and polishes the widget, so that the style sheet takes in a
 // changed dynamic property or rule of its own at once, and repaints it.
 void repolish(QWidget *widget);
+
+// A tooltip that shows the text as it is. Qt reads a tooltip as rich text
+// when it looks like markup (and would load the images it names), so text
+// from outside goes into a paragraph of ours, escaped.
+QString plain_tooltip(const QString &text);

@@ -1,12 +1,15 @@
 #include "ui/tabs.h"
 
 #include "ui/category_colors.h"
+#include "ui/icons.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
+
+#include <cmath>
 
 namespace {
 
@@ -38,6 +41,7 @@ CategoryTabBar::CategoryTabBar(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TabBar"));
+    setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(38);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);
@@ -60,15 +64,19 @@ CategoryTabBar::CategoryTabBar(QWidget *parent)
 
 QIcon CategoryTabBar::_dot_icon(const QString &color)
 {
-    QPixmap pixmap(DOT, DOT);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(color));
-    painter.drawEllipse(0, 0, DOT, DOT);
-    painter.end();
-    return QIcon(pixmap);
+    return icon_for_screens([&color](qreal ratio) {
+        const int pixels = static_cast<int>(std::ceil(DOT * ratio));
+        QPixmap pixmap(pixels, pixels);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(color));
+        painter.drawEllipse(0, 0, DOT, DOT);
+        painter.end();
+        return pixmap;
+    });
 }
 
 QPushButton *CategoryTabBar::button(std::optional<MatchCategory> category) const

@@ -15,8 +15,11 @@ public:
     // Full tournament names, in the order to show.
     void update_tournaments(const QStringList &names);
 
-    // The chip's label: a known short form, else the first 14 characters.
+    // The label: a known short form, else the first 14 characters.
     static QString _short_name(const QString &name);
+    // What the chip shows: the known short form, or a longer name cut to 14
+    // characters ending in "…".
+    static QString _chip_label(const QString &name);
 
 signals:
     // The full name as passed to update_tournaments, or null for "Todos".

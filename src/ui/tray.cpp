@@ -3,6 +3,7 @@
 #include "branding.h"
 #include "core/controller.h"
 #include "ui/desktop_notifications.h"
+#include "ui/icons.h"
 #include "ui/popup.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -60,9 +62,11 @@ void paint_badge(QPainter &painter, int live_count)
 
 } // namespace
 
-QImage tray_image(int live_count)
+QImage tray_image(int live_count, qreal device_pixel_ratio)
 {
-    QImage image(CANVAS, CANVAS, QImage::Format_ARGB32_Premultiplied);
+    const int pixels = static_cast<int>(std::ceil(CANVAS * device_pixel_ratio));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(device_pixel_ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -93,7 +97,7 @@ QIcon app_icon()
 
 QIcon tray_icon(int live_count)
 {
-    return QIcon(QPixmap::fromImage(tray_image(live_count)));
+    return icon_for_screens([live_count](qreal ratio) { return QPixmap::fromImage(tray_image(live_count, ratio)); });
 }
 
 TennisTrayIcon::TennisTrayIcon(PopupWindow &popup, QObject *parent)

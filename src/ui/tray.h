@@ -9,15 +9,17 @@
 #include <memory>
 
 // The tennis ball of the tray and of the windows, painted at run time on a
-// transparent 32 x 32 canvas. For a live count above 0 a red badge shows the
-// count, capped at 9 ("9" for 10 and more).
-QImage tray_image(int live_count);
+// transparent 32 x 32 canvas (of 32 x 32 logical pixels at a device pixel
+// ratio). For a live count above 0 a red badge shows the count, capped at 9
+// ("9" for 10 and more).
+QImage tray_image(int live_count, qreal device_pixel_ratio = 1.0);
 // The ball without badge: the application's window icon.
 QIcon app_icon();
 // The same ball drawn on a transparent side x side canvas (the picture of the
 // installed application icon and of desktop notifications).
 QImage app_icon_image(int side);
 // The tray icon for a live count: app_icon()'s picture when the count is 0.
+// Both carry the picture at the screens' device pixel ratio too.
 QIcon tray_icon(int live_count);
 
 class DesktopNotifications;

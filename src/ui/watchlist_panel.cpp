@@ -2,6 +2,7 @@
 
 #include "core/watchlist.h"
 #include "ui/flag_label.h"
+#include "ui/frame_margins.h"
 #include "ui/panel_header.h"
 
 #include <QCoreApplication>
@@ -80,6 +81,7 @@ WatchlistPanel::WatchlistPanel(WatchlistStore &watchlist, PlayerCache &player_ca
     , m_flag_cache(flag_cache)
 {
     setObjectName(QStringLiteral("WatchlistPanel"));
+    setAttribute(Qt::WA_StyledBackground);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -440,7 +442,7 @@ QWidget *WatchlistPanel::_make_label(const Item &item)
     } else {
         label->setObjectName(QStringLiteral("EmptyState"));
         label->setAlignment(Qt::AlignCenter);
-        label->setContentsMargins(0, 20, 0, 20);
+        keep_contents_margins(label, QMargins(0, 20, 0, 20));
     }
     return label;
 }

@@ -22,13 +22,22 @@ void TestCorvaneSnapshots::writes_every_image_at_window_width()
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tool.exitCode(), 0);
 
-    const QStringList names = {QStringLiteral("collapsed"), QStringLiteral("collapsed_live"),
-                               QStringLiteral("list_live"), QStringLiteral("expanded_dark"),
-                               QStringLiteral("expanded_light")};
+    QStringList names = {QStringLiteral("collapsed"), QStringLiteral("collapsed_live"), QStringLiteral("list_live"),
+                         QStringLiteral("expanded_dark"), QStringLiteral("expanded_light")};
+    for (const char *theme : {"dark", "light"}) {
+        for (const char *kind : {"long_names", "date_after_expand", "empty_day"})
+            names << QStringLiteral("%1_%2").arg(QLatin1String(kind), QLatin1String(theme));
+    }
     for (const QString &name : names) {
         const QImage image(out.path() + QStringLiteral("/shots/") + name + QStringLiteral(".png"));
         QVERIFY2(!image.isNull(), qPrintable(name));
         QCOMPARE(image.width(), 516);
+    }
+    // The run at 200 % has twice the pixels for the same window.
+    for (const QString &name : {QStringLiteral("expanded_dark_200"), QStringLiteral("expanded_light_200")}) {
+        const QImage image(out.path() + QStringLiteral("/shots/") + name + QStringLiteral(".png"));
+        QVERIFY2(!image.isNull(), qPrintable(name));
+        QCOMPARE(image.width(), 2 * 516);
     }
     QCOMPARE(QImage(out.path() + QStringLiteral("/shots/collapsed.png")).height(), 62);
 }

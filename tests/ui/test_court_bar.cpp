@@ -50,6 +50,31 @@ private slots:
         QCOMPARE(CourtBar::_short_name(court), label);
     }
 
+    // What a chip shows: a cut name ends in "…" within the 13 characters.
+    void chip_labels_data()
+    {
+        QTest::addColumn<QString>("court");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("known court") << QStringLiteral("Court Philippe-Chatrier") << QStringLiteral("Chatrier");
+        QTest::newRow("numbered court") << QStringLiteral("Court 17 Roehampton") << QStringLiteral("Q.17");
+        QTest::newRow("13 characters stay whole") << QStringLiteral("Stadium Eleve") << QStringLiteral("Stadium Eleve");
+        QTest::newRow("cut where a word ends") << QStringLiteral("Indian Wells Tennis Garden")
+                                               << QStringLiteral("Indian Wells…");
+        QTest::newRow("cut back to the last blank") << QStringLiteral("Estadio Manolo Santana")
+                                                    << QStringLiteral("Estadio…");
+        QTest::newRow("one long word cut inside") << QStringLiteral("Centralstadion Nord")
+                                                  << QStringLiteral("Centralstadi…");
+        QTest::newRow("blanks around do not count") << QStringLiteral("   Stadium Eleven  ")
+                                                    << QStringLiteral("Stadium…");
+    }
+    void chip_labels()
+    {
+        QFETCH(QString, court);
+        QFETCH(QString, label);
+        QCOMPARE(CourtBar::_chip_label(court), label);
+        QVERIFY(label.size() <= 13);
+    }
+
     void court_bar_rebuilds_and_resets()
     {
         CourtBar bar;

@@ -87,6 +87,8 @@ private slots:
     void fixed_colours_are_kept();
     void badge_counts();
     void badge_draws_red_circle_and_label();
+    void badge_count_is_legible_data();
+    void badge_count_is_legible();
     void missing_names_are_null_every_time();
     void unreadable_or_non_utf8_files_count_as_missing();
     void unparseable_svg_gives_a_transparent_icon();
@@ -213,6 +215,39 @@ void TestIcons::badge_draws_red_circle_and_label()
     const QImage plain = image_of(icon(QStringLiteral("bell"), grey.name(), 30), 30);
     QCOMPARE(count_close_to(plain, red), 0);
     QVERIFY(box_of(plain, grey).height() > 25);
+}
+
+void TestIcons::badge_count_is_legible_data()
+{
+    QTest::addColumn<int>("count");
+    for (int count = 1; count <= 10; ++count)
+        QTest::addRow("%d", count) << count;
+}
+
+void TestIcons::badge_count_is_legible()
+{
+    // At the header's 15 px the count is a few pixels of near white on the
+    // red circle: the glyph is drawn at the final size, not shrunk from a
+    // larger drawing into a pink smudge.
+    QFETCH(int, count);
+    const QColor red(QStringLiteral("#E94560"));
+    const QImage image = image_of(icon_with_badge(QStringLiteral("bell_fill"), count, red.name()), 15);
+    QRect glyph;
+    int light = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 255 && std::min(c.green(), c.blue()) >= 200) {
+                glyph |= QRect(x, y, 1, 1);
+                ++light;
+            }
+        }
+    }
+    QVERIFY2(light >= 6, qPrintable(QString::number(light)));
+    QVERIFY2(glyph.height() >= 4, qPrintable(QString::number(glyph.height())));
+    // On the circle at the top right, clear of the bell.
+    QVERIFY2(glyph.left() >= 8 && glyph.bottom() <= 7,
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(glyph.x()).arg(glyph.y()).arg(glyph.width()).arg(glyph.height())));
 }
 
 void TestIcons::missing_names_are_null_every_time()

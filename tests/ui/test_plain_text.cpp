@@ -13,6 +13,7 @@
 #include "temp_home.h"
 #include "ui/desktop_notifications.h"
 #include "ui/court_bar.h"
+#include "ui/elided_label.h"
 #include "ui/live_ticker.h"
 #include "ui/match_card.h"
 #include "ui/notification_banner.h"
@@ -35,6 +36,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolTip>
 #include <QTest>
 #include <QTextDocument>
 
@@ -66,6 +68,12 @@ QString shown(const QLabel *label)
     if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(label->text())))
         return label->text();
     return read_as_markup(label->text());
+}
+
+// What a tooltip shows: Qt reads it as rich text when it looks like markup.
+QString shown_tooltip(const QString &tip)
+{
+    return Qt::mightBeRichText(tip) ? read_as_markup(tip) : tip;
 }
 
 // What a button shows: an '&' marks the next character as the shortcut and
@@ -269,6 +277,8 @@ private slots:
 
     void match_card_data() { hostile_texts(); }
     void match_card();
+    void cut_text_tooltip_data() { hostile_texts(); }
+    void cut_text_tooltip();
     void live_ticker_data() { hostile_texts(); }
     void live_ticker();
     void banner_data() { hostile_texts(); }
@@ -365,6 +375,23 @@ void TestPlainText::hostile_texts()
     QTest::addColumn<QString>("text");
     for (const auto &[row, text] : hostile_list())
         QTest::newRow(row) << text;
+}
+
+void TestPlainText::cut_text_tooltip()
+{
+    QFETCH(QString, text);
+    // A name too long for its place shows whole in the tooltip, as it is.
+    const QString name = text + QStringLiteral(" de la Fuente Montalbán / A. Zuleta De Reales");
+    ElidedLabel label(name);
+    QVERIFY(looks_clean(label, 60));
+    QVERIFY(label.is_elided());
+    QCOMPARE(shown_tooltip(label.toolTip()), name);
+    // Shown for real: a tooltip read as markup would load the image files.
+    QToolTip::showText(label.mapToGlobal(QPoint(5, 5)), label.toolTip(), &label);
+    QCoreApplication::processEvents();
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), label.toolTip());
+    QToolTip::hideText();
 }
 
 void TestPlainText::match_card()
@@ -476,13 +503,21 @@ void TestPlainText::chip_bars()
             if (!chip->shortcut().isEmpty())
                 out << QStringLiteral("shortcut ") + chip->shortcut().toString();
             out << shown(chip);
+            // A cut name shows whole in the tooltip.
+            if (!chip->toolTip().isEmpty())
+                out << QStringLiteral("tip ") + shown_tooltip(chip->toolTip());
         }
         return out;
     };
+    const auto chip = [](const QString &label, const QString &value) {
+        return label == value ? QStringList{label} : QStringList{label, QStringLiteral("tip ") + value};
+    };
     QCOMPARE(chip_texts(tournaments, QStringLiteral("TournamentChip")),
-             (QStringList{QStringLiteral("Todos"), TournamentBar::_short_name(text), QStringLiteral("Wimbledon")}));
+             QStringList{QStringLiteral("Todos")} + chip(TournamentBar::_chip_label(text), text)
+                 + chip(QStringLiteral("Wimbledon"), QStringLiteral("Wimbledon")));
     QCOMPARE(chip_texts(courts, QStringLiteral("CourtChip")),
-             (QStringList{QStringLiteral("Todas"), CourtBar::_short_name(text), QStringLiteral("Centre")}));
+             QStringList{QStringLiteral("Todas")} + chip(CourtBar::_chip_label(text), text)
+                 + chip(QStringLiteral("Centre"), QStringLiteral("Centre Court")));
 }
 
 void TestPlainText::match_list()

@@ -234,8 +234,8 @@ void TestStyles::text_colours_data()
     const QString button = QStringLiteral("QPushButton");
     const QString label = QStringLiteral("QLabel");
     const QString today = QStringLiteral("TodayBtn");
-    // The today button is dimmed only in the dark theme; the light theme has
-    // no rule for it and gives it the generic text colour.
+    // The today button is dimmed only in the dark theme; the light theme
+    // gives it no colour of its own, only the generic text colour.
     QTest::newRow("dark today button") << false << button << today << QByteArray() << QString()
                                        << QColor(QStringLiteral("#8892A4"));
     QTest::newRow("dark today selected") << false << button << today << QByteArray("is_today") << QString()

@@ -47,6 +47,32 @@ private slots:
         QCOMPARE(TournamentBar::_short_name(name), label);
     }
 
+    // What a chip shows: a cut name ends in "…" within the 14 characters.
+    void chip_labels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("known short form") << QStringLiteral("Australian Open") << QStringLiteral("Aus Open");
+        QTest::newRow("14 characters stay whole") << QStringLiteral("Austin 125 WTA") << QStringLiteral("Austin 125 WTA");
+        QTest::newRow("cut back to the last blank") << QStringLiteral("Hong Kong Tennis Open")
+                                                    << QStringLiteral("Hong Kong…");
+        QTest::newRow("blank right after the cut") << QStringLiteral("Mubadala Citi DC Open")
+                                                   << QStringLiteral("Mubadala Citi…");
+        QTest::newRow("word ending at the cut") << QStringLiteral("DIRECTV Open Presentado por Compesar")
+                                                << QStringLiteral("DIRECTV Open…");
+        QTest::newRow("no blank in reach: cut inside") << QStringLiteral("Internazionali BNL d'Italia")
+                                                       << QStringLiteral("Internazional…");
+        QTest::newRow("blanks around do not count") << QStringLiteral("  Libéma Open  ")
+                                                    << QStringLiteral("Libéma Open");
+    }
+    void chip_labels()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, label);
+        QCOMPARE(TournamentBar::_chip_label(name), label);
+        QVERIFY(label.size() <= 14);
+    }
+
     void tournament_bar_rebuilds()
     {
         TournamentBar bar;
