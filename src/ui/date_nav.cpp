@@ -152,8 +152,23 @@ void DateNavBar::_on_click(const QDate &date)
     if (QPushButton *chip = m_chips.value(date)) {
         chip->setProperty("selected", true);
         repolish(chip);
+        _bring_into_view(chip);
     }
     emit date_selected(date);
+}
+
+void DateNavBar::_bring_into_view(const QPushButton *chip)
+{
+    // New chips and a hidden bar are centred once laid out and shown.
+    if (m_centre_pending)
+        return;
+    if (!isVisible()) {
+        m_centre_pending = true;
+        return;
+    }
+    const QWidget *viewport = m_scroll->viewport();
+    if (!viewport->rect().contains(QRect(chip->mapTo(viewport, QPoint(0, 0)), chip->size())))
+        _scroll_to_selected();
 }
 
 void DateNavBar::showEvent(QShowEvent *event)

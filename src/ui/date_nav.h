@@ -43,6 +43,7 @@ public:
     void set_range(const QDate &start, const QDate &end);
     // Selects as a click on the date's chip would, signal included. A day of
     // the range that has no chip (a long range) gets the chips around it first.
+    // A chip that is not wholly in view is centred.
     void set_selected(const QDate &date);
 
     QDate selected_date() const { return m_selected; }
@@ -63,6 +64,9 @@ private:
     // Chips for the days of start..end that date_chip_days picks.
     void _populate_chips(const QDate &start, const QDate &end);
     void _on_click(const QDate &date);
+    // A selected chip that the view cuts or hides is centred; one wholly
+    // in view stays where it is.
+    void _bring_into_view(const QPushButton *chip);
     void _scroll_to_selected();
     void _scroll(int direction);
 
@@ -71,7 +75,8 @@ private:
     std::optional<QDate> m_end;
     QMap<QDate, QPushButton *> m_chips;
     QScrollArea *m_scroll = nullptr;
-    // New chips wait to have the selected one centred: a hidden bar has no
-    // width to centre in, so it waits until it is shown.
+    // The selected chip waits to be centred: new chips until the event loop
+    // has laid them out; a chip selected in a hidden bar, which has no width
+    // to centre in, until the bar is shown.
     bool m_centre_pending = false;
 };

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -296,6 +297,66 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(chips(bar).first(), before);
         QCOMPARE(bar_h->value(), 10);
+    }
+
+    void a_picked_chip_is_brought_into_view_data()
+    {
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("chip wholly in view: the strip stays") << QStringLiteral("inside") << false;
+        QTest::newRow("chip cut by the left edge: centred") << QStringLiteral("left") << true;
+        QTest::newRow("chip cut by the right edge: centred") << QStringLiteral("right") << true;
+        QTest::newRow("picked while hidden: centred when shown") << QStringLiteral("hidden") << true;
+    }
+    void a_picked_chip_is_brought_into_view()
+    {
+        QFETCH(QString, pick);
+        QFETCH(bool, moves);
+        const QDate start(2026, 6, 1);
+        DateNavBar bar(start.addDays(15));
+        bar.resize(400, 44);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        bar.set_range(start, start.addDays(29));
+        QScrollBar *bar_h = scroll(bar);
+        QTRY_VERIFY(bar_h->value() > 0);
+        const int before = bar_h->value();
+
+        const QWidget *viewport = bar.findChild<QScrollArea *>()->viewport();
+        const auto left_in_view = [viewport](const QPushButton *chip) {
+            return chip->mapTo(viewport, QPoint(0, 0)).x();
+        };
+        QPushButton *chip = nullptr;
+        for (QPushButton *candidate : chips(bar)) {
+            const int left = left_in_view(candidate);
+            const bool cut_left = left < 0 && left + candidate->width() > 0;
+            const bool cut_right = left < viewport->width() && left + candidate->width() > viewport->width();
+            const bool inside = left >= 0 && left + candidate->width() <= viewport->width();
+            if ((pick == QLatin1String("left") && cut_left) || (pick == QLatin1String("right") && cut_right)
+                || (pick == QLatin1String("inside") && inside && candidate != chip_of(bar, start.addDays(15))))
+                chip = candidate;
+        }
+        if (pick == QLatin1String("hidden")) {
+            chip = chip_of(bar, start.addDays(2));
+            bar.hide();
+            bar.set_selected(start.addDays(2));
+            bar.show();
+        } else {
+            QVERIFY(chip);
+            const int x = pick == QLatin1String("left") ? chip->width() - 4 : 4;
+            QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(x, chip->height() / 2));
+        }
+        QVERIFY(chip->property("selected").toBool());
+
+        if (!moves) {
+            QCoreApplication::processEvents();
+            QCOMPARE(bar_h->value(), before);
+            return;
+        }
+        const int target = chip->x() - static_cast<int>(std::floor((viewport->width() - chip->width()) / 2.0));
+        QTRY_COMPARE(bar_h->value(), std::clamp(target, 0, bar_h->maximum()));
+        QVERIFY(left_in_view(chip) >= 0);
+        QVERIFY(left_in_view(chip) + chip->width() <= viewport->width());
     }
 
     void arrows_scroll_by_62_px()

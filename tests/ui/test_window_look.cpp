@@ -168,6 +168,38 @@ Player player(const QString &short_name, std::optional<int> seed = std::nullopt)
     return Player{short_name + QStringLiteral(" (full)"), short_name, QStringLiteral("ESP"), seed};
 }
 
+QPushButton *selected_chip(const DateNavBar &bar)
+{
+    for (QPushButton *chip : bar.findChildren<QPushButton *>(QStringLiteral("DateChip"))) {
+        if (chip->property("selected").toBool())
+            return chip;
+    }
+    return nullptr;
+}
+
+// Empty when the chip lies wholly inside the strip's view, clear of both
+// arrows, and centred as far as the strip lets it be (give or take a chip);
+// else where it is.
+QString misplacement(const DateNavBar &bar, const QPushButton &chip)
+{
+    auto *scroll = bar.findChild<QScrollArea *>(QStringLiteral("DateScrollArea"));
+    const QWidget *viewport = scroll->viewport();
+    const int left = chip.mapTo(viewport, QPoint(0, 0)).x();
+    const QString where = QStringLiteral("chip at %1 in a view of %2 px").arg(left).arg(viewport->width());
+    if (left < 0 || left + chip.width() > viewport->width())
+        return where;
+    const QRect in_bar(chip.mapTo(&bar, QPoint(0, 0)), chip.size());
+    for (const QPushButton *arrow : bar.findChildren<QPushButton *>(QStringLiteral("NavArrow"))) {
+        if (in_bar.intersects(arrow->geometry()))
+            return where + QStringLiteral(", under an arrow");
+    }
+    const QScrollBar *h = scroll->horizontalScrollBar();
+    const int ideal = chip.x() - static_cast<int>(std::floor((viewport->width() - chip.width()) / 2.0));
+    if (std::abs(h->value() - std::clamp(ideal, 0, h->maximum())) >= chip.width())
+        return where + QStringLiteral(", not centred");
+    return QString();
+}
+
 } // namespace
 
 class TestWindowLook final : public QObject
@@ -185,6 +217,8 @@ private slots:
     void long_names_leave_the_scores_in_view();
     void date_bar_shows_the_selected_day_after_expanding_data();
     void date_bar_shows_the_selected_day_after_expanding();
+    void date_bar_brings_a_picked_day_into_view_data();
+    void date_bar_brings_a_picked_day_into_view();
     void empty_texts_keep_their_margins_data();
     void empty_texts_keep_their_margins();
     void today_button_takes_the_header_colour_data();
@@ -486,28 +520,91 @@ void TestWindowLook::date_bar_shows_the_selected_day_after_expanding()
     QCOMPARE(bar->range_end(), today.addDays(forward));
     button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
 
-    auto *scroll = bar->findChild<QScrollArea *>(QStringLiteral("DateScrollArea"));
-    QWidget *viewport = scroll->viewport();
-    QPushButton *chip = nullptr;
-    for (QPushButton *candidate : bar->findChildren<QPushButton *>(QStringLiteral("DateChip"))) {
-        if (candidate->property("selected").toBool())
-            chip = candidate;
-    }
+    QPushButton *chip = selected_chip(*bar);
     QVERIFY(chip);
     QCOMPARE(chip->text(), DateNavBar::chip_text(today));
+    QTRY_COMPARE(misplacement(*bar, *chip), QString());
+}
 
-    const auto placed = [&] {
+void TestWindowLook::date_bar_brings_a_picked_day_into_view_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("pick"); // the leftmost or rightmost chip in view, or today
+    QTest::addColumn<int>("back");     // days of the tournaments before today
+    QTest::addColumn<int>("forward");  // and after
+    for (const QString &theme : {DARK, LIGHT}) {
+        QTest::addRow("%s, leftmost chip in view, nine days", qPrintable(theme)) << theme << QStringLiteral("left")
+                                                                                 << 4 << 4;
+    }
+    QTest::newRow("dark, rightmost chip in view, nine days") << DARK << QStringLiteral("right") << 4 << 4;
+    QTest::newRow("dark, leftmost chip in view, three weeks") << DARK << QStringLiteral("left") << 10 << 10;
+    QTest::newRow("dark, today button after the arrows left today's chip out of view")
+        << DARK << QStringLiteral("today") << 10 << 10;
+}
+
+void TestWindowLook::date_bar_brings_a_picked_day_into_view()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, pick);
+    QFETCH(int, back);
+    QFETCH(int, forward);
+    const QDate today = QDate::currentDate();
+    // Tournaments that span the whole bar, as on a busy week of the tour.
+    MatchList day = two_tournaments();
+    for (Match &match : day) {
+        match.tournament.start_date = today.addDays(-back).toString(Qt::ISODate);
+        match.tournament.end_date = today.addDays(forward).toString(Qt::ISODate);
+    }
+    m_client->set_matches(day);
+    auto window = shown_window(theme);
+    QVERIFY(window);
+    auto *bar = window->findChild<DateNavBar *>();
+    QCOMPARE(bar->range_start(), today.addDays(-back));
+    QTRY_COMPARE(misplacement(*bar, *selected_chip(*bar)), QString());
+
+    // The chips at the ends of the view are cut by it; a click on the part
+    // in view picks the day.
+    const QWidget *viewport = bar->findChild<QScrollArea *>(QStringLiteral("DateScrollArea"))->viewport();
+    const bool from_right = pick == QLatin1String("right");
+    QList<QPushButton *> in_view;
+    for (QPushButton *chip : bar->findChildren<QPushButton *>(QStringLiteral("DateChip"))) {
         const int left = chip->mapTo(viewport, QPoint(0, 0)).x();
-        if (left < 0 || left + chip->width() > viewport->width())
-            return false;
-        // Centred as far as the strip lets it be, give or take a chip.
-        QScrollBar *h = scroll->horizontalScrollBar();
-        const int ideal = chip->x() - static_cast<int>(std::floor((viewport->width() - chip->width()) / 2.0));
-        return std::abs(h->value() - std::clamp(ideal, 0, h->maximum())) < chip->width();
-    };
-    QTRY_VERIFY2(placed(), qPrintable(QStringLiteral("chip at %1 in a view of %2 px")
-                                          .arg(chip->mapTo(viewport, QPoint(0, 0)).x())
-                                          .arg(viewport->width())));
+        if (left + chip->width() > 0 && left < viewport->width())
+            in_view.append(chip);
+    }
+    std::sort(in_view.begin(), in_view.end(),
+              [](const QPushButton *a, const QPushButton *b) { return a->x() < b->x(); });
+    QPushButton *edge = from_right ? in_view.last() : in_view.first();
+    const int edge_left = edge->mapTo(viewport, QPoint(0, 0)).x();
+    QVERIFY2(from_right ? edge_left + edge->width() > viewport->width() : edge_left < 0, "the edge chip is not cut");
+    const QString picked_text = edge->text();
+    m_client->set_matches({}); // no match on that day
+    QTest::mouseClick(edge, Qt::LeftButton, {}, QPoint(from_right ? 4 : edge->width() - 4, edge->height() / 2));
+    wait_for_list(*window);
+    QString expected_text = picked_text;
+
+    if (pick == QLatin1String("today")) {
+        // The arrows take today's chip out of view; the today button
+        // brings the day back.
+        const QList<QPushButton *> arrows = bar->findChildren<QPushButton *>(QStringLiteral("NavArrow"));
+        QScrollBar *h = bar->findChild<QScrollArea *>(QStringLiteral("DateScrollArea"))->horizontalScrollBar();
+        while (h->value() > 0)
+            QTest::mouseClick(arrows.first(), Qt::LeftButton);
+        m_client->set_matches(day);
+        button_with_text(window.get(), QStringLiteral("TodayBtn"), QStringLiteral("Voltar para Hoje"))->click();
+        wait_for_list(*window);
+        expected_text = DateNavBar::chip_text(today);
+    }
+
+    QPushButton *chip = selected_chip(*bar);
+    QVERIFY(chip);
+    QCOMPARE(chip->text(), expected_text);
+    QTRY_COMPARE(misplacement(*bar, *chip), QString());
+    // As drawn: the whole chip in the accent colour, both of its ends.
+    const QImage image = window->grab().toImage();
+    const QString accent = QStringLiteral("#E94560");
+    QCOMPARE(pixel_of(image, window.get(), chip, QPoint(2, chip->height() / 2)), accent);
+    QCOMPARE(pixel_of(image, window.get(), chip, QPoint(chip->width() - 3, chip->height() / 2)), accent);
 }
 
 void TestWindowLook::empty_texts_keep_their_margins_data()
