@@ -137,8 +137,8 @@ void PopupWindow::_show_panel(QWidget *panel)
     QWidget *previous = _active_panel;
     _active_panel = panel;
     _panels->show(panel, previous);
-    _header->show_open_panel(panel && panel == _panels->watchlist_panel(),
-                             panel && panel == _panels->settings_panel());
+    _header->show_open_panel(_panels->is(panel, SidePanels::Panel::Watchlist),
+                             _panels->is(panel, SidePanels::Panel::Settings));
     _update_history_btn();
 }
 
@@ -147,7 +147,7 @@ void PopupWindow::_show_panel(QWidget *panel)
 
 void PopupWindow::_update_history_btn()
 {
-    _header->show_bell(_active_panel && _active_panel == _panels->history_panel(), _history_badge_count);
+    _header->show_bell(_panels->is(_active_panel, SidePanels::Panel::History), _history_badge_count);
 }
 
 void PopupWindow::_set_history_badge(int count)
@@ -166,7 +166,7 @@ void PopupWindow::on_notification(const NotificationEvent &event)
     if (!_is_collapsed && (!_settings || _settings->notify_in_app()))
         _banner->enqueue(event);
     ++_history_badge_count;
-    if (!(_active_panel && _active_panel == _panels->history_panel()))
+    if (!_panels->is(_active_panel, SidePanels::Panel::History))
         _update_history_btn();
 }
 
@@ -202,7 +202,7 @@ void PopupWindow::_toggle_settings_panel()
 
 void PopupWindow::_toggle_history_panel()
 {
-    if (_active_panel && _active_panel == _panels->history_panel()) {
+    if (_panels->is(_active_panel, SidePanels::Panel::History)) {
         if (_history_opened_from_collapsed) {
             _collapse();
             _auto_hide->sync_after_collapse();

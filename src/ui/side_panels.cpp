@@ -17,51 +17,84 @@ SidePanels::SidePanels(QVBoxLayout &column, QWidget &list, const Stores &stores,
     : QObject(column.parentWidget())
     , m_column(column)
     , m_list(list)
+    , m_stores(stores)
+    , m_flag_cache(flag_cache)
 {
-    PlayerCache *player_cache = stores.player_cache;
-    if (!player_cache) {
-        m_own_player_cache = std::make_unique<PlayerCache>();
-        player_cache = m_own_player_cache.get();
-    }
-    NotificationHistory *history = stores.history;
-    if (!history) {
-        m_own_history = std::make_unique<NotificationHistory>();
-        history = m_own_history.get();
-    }
-    // The settings panel always has a store to write; without one given, the
-    // window's own decisions still read no settings.
-    SettingsStore *settings = stores.settings;
-    if (!settings) {
-        m_own_settings = std::make_unique<SettingsStore>();
-        settings = m_own_settings.get();
-    }
-
-    QWidget *window = column.parentWidget();
-    if (stores.watchlist) {
-        m_watchlist_panel = new WatchlistPanel(*stores.watchlist, *player_cache, flag_cache, window);
-        connect(m_watchlist_panel, &WatchlistPanel::closed, this, &SidePanels::closed);
-        _add(m_watchlist_panel);
-    }
-    m_history_panel = new NotificationHistoryPanel(*history, window);
-    connect(m_history_panel, &NotificationHistoryPanel::closed, this, &SidePanels::closed);
-    connect(m_history_panel, &NotificationHistoryPanel::unread_changed, this, &SidePanels::unread_changed);
-    _add(m_history_panel);
-
-    m_settings_panel = new SettingsPanel(*settings, window);
-    connect(m_settings_panel, &SettingsPanel::closed, this, &SidePanels::closed);
-    connect(m_settings_panel, &SettingsPanel::auto_hide_mode_changed, this, &SidePanels::auto_hide_mode_changed);
-    _add(m_settings_panel);
-
     m_slides = new PanelSlides(m_column, m_panels, m_list, this);
 }
 
 SidePanels::~SidePanels() = default;
 
-void SidePanels::_add(QWidget *panel)
+PlayerCache &SidePanels::_player_cache()
+{
+    if (!m_stores.player_cache) {
+        m_own_player_cache = std::make_unique<PlayerCache>();
+        m_stores.player_cache = m_own_player_cache.get();
+    }
+    return *m_stores.player_cache;
+}
+
+WatchlistPanel *SidePanels::watchlist_panel()
+{
+    if (!m_watchlist_panel && m_stores.watchlist) {
+        m_watchlist_panel = new WatchlistPanel(*m_stores.watchlist, _player_cache(), m_flag_cache,
+                                               m_column.parentWidget());
+        connect(m_watchlist_panel, &WatchlistPanel::closed, this, &SidePanels::closed);
+        _add(m_watchlist_panel, Panel::Watchlist);
+    }
+    return m_watchlist_panel;
+}
+
+NotificationHistoryPanel *SidePanels::history_panel()
+{
+    if (!m_history_panel) {
+        if (!m_stores.history) {
+            m_own_history = std::make_unique<NotificationHistory>();
+            m_stores.history = m_own_history.get();
+        }
+        m_history_panel = new NotificationHistoryPanel(*m_stores.history, m_column.parentWidget());
+        connect(m_history_panel, &NotificationHistoryPanel::closed, this, &SidePanels::closed);
+        connect(m_history_panel, &NotificationHistoryPanel::unread_changed, this, &SidePanels::unread_changed);
+        _add(m_history_panel, Panel::History);
+    }
+    return m_history_panel;
+}
+
+SettingsPanel *SidePanels::settings_panel()
+{
+    if (!m_settings_panel) {
+        // The settings panel always has a store to write; without one given,
+        // the window's own decisions still read no settings.
+        SettingsStore *settings = m_stores.settings;
+        if (!settings) {
+            m_own_settings = std::make_unique<SettingsStore>();
+            settings = m_own_settings.get();
+        }
+        m_settings_panel = new SettingsPanel(*settings, m_column.parentWidget());
+        connect(m_settings_panel, &SettingsPanel::closed, this, &SidePanels::closed);
+        connect(m_settings_panel, &SettingsPanel::auto_hide_mode_changed, this,
+                &SidePanels::auto_hide_mode_changed);
+        _add(m_settings_panel, Panel::Settings);
+    }
+    return m_settings_panel;
+}
+
+bool SidePanels::is(const QWidget *widget, Panel which) const
+{
+    const QWidget *panel = m_built.at(static_cast<std::size_t>(which));
+    return widget && widget == panel;
+}
+
+void SidePanels::_add(QWidget *panel, Panel which)
 {
     panel->hide();
-    m_panels.append(panel);
-    m_column.insertWidget(m_column.indexOf(&m_list), panel);
+    m_built.at(static_cast<std::size_t>(which)) = panel;
+    m_panels.clear();
+    for (QWidget *built : m_built) {
+        if (built)
+            m_panels.append(built);
+    }
+    m_slides->place(panel);
 }
 
 void SidePanels::show(QWidget *panel, QWidget *previous)
@@ -96,4 +129,6 @@ void SidePanels::players_seen(const MatchList &matches)
 {
     if (m_watchlist_panel)
         m_watchlist_panel->update_players(matches);
+    else if (m_stores.watchlist)
+        _player_cache().merge(players_of(matches));
 }
