@@ -102,7 +102,8 @@ namespace start {
 
 int main(int argc, char *argv[], StartObserver *observer)
 {
-    HttpClient::global_init();
+    // libcurl is loaded and set up by the first transfer, on the fetch
+    // worker's thread, once the window is up.
     register_model_metatypes();
 
     // The process's identity for the shell has to be set before the
