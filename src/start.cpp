@@ -18,8 +18,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
@@ -96,6 +98,24 @@ int hand_over_to_running_instance(const SingleInstance &instance)
     return 0;
 }
 
+// Reading the system's fonts (the font configuration and the list of
+// families) takes several milliseconds. A thread of its own reads them while
+// start-up builds the window, whose first text then finds them ready; the
+// thread has ended before the application object goes.
+class FontsReadAhead final
+{
+public:
+    FontsReadAhead()
+        : m_thread([] { QFontDatabase::families(); })
+    {
+    }
+    ~FontsReadAhead() { m_thread.join(); }
+    Q_DISABLE_COPY_MOVE(FontsReadAhead)
+
+private:
+    std::thread m_thread;
+};
+
 } // namespace
 
 namespace start {
@@ -120,6 +140,7 @@ int main(int argc, char *argv[], StartObserver *observer)
     SingleInstance instance(store_folder());
     if (instance.claim() == SingleInstance::Claim::AlreadyRunning)
         return hand_over_to_running_instance(instance);
+    const FontsReadAhead fonts;
     quit_on_termination_signals(app);
     if (observer)
         observer->application_created(app);

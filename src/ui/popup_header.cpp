@@ -63,10 +63,40 @@ QPushButton *PopupHeader::_icon_btn(const QString &alias, const QString &tooltip
     button->setObjectName(object_name);
     button->setToolTip(tooltip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(icon(alias));
     button->setIconSize(icon_size(15));
+    _set_icon(button, [alias] { return icon(alias); });
     layout()->addWidget(button);
     return button;
+}
+
+void PopupHeader::_set_icon(QPushButton *button, std::function<QIcon()> make)
+{
+    if (isVisible() && !button->isHidden()) {
+        m_pending_icons.remove(button);
+        button->setIcon(make());
+    } else {
+        m_pending_icons.insert(button, std::move(make));
+    }
+}
+
+void PopupHeader::_draw_icons_in_sight()
+{
+    if (!isVisible())
+        return;
+    for (auto it = m_pending_icons.begin(); it != m_pending_icons.end();) {
+        if (it.key()->isHidden()) {
+            ++it;
+            continue;
+        }
+        it.key()->setIcon(it.value()());
+        it = m_pending_icons.erase(it);
+    }
+}
+
+void PopupHeader::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    _draw_icons_in_sight();
 }
 
 void PopupHeader::show_live(bool live)
@@ -82,34 +112,32 @@ void PopupHeader::show_loading(bool loading)
 void PopupHeader::show_open_panel(bool watchlist_open, bool settings_open)
 {
     if (m_buttons.watchlist) {
-        m_buttons.watchlist->setIcon(watchlist_open ? icon(QStringLiteral("star_fill"), ACCENT)
-                                                    : icon(QStringLiteral("star")));
+        _set_icon(m_buttons.watchlist, [watchlist_open] {
+            return watchlist_open ? icon(QStringLiteral("star_fill"), ACCENT) : icon(QStringLiteral("star"));
+        });
     }
-    m_buttons.settings->setIcon(settings_open ? icon(QStringLiteral("settings"), ACCENT)
-                                              : icon(QStringLiteral("settings")));
+    _set_icon(m_buttons.settings, [settings_open] {
+        return settings_open ? icon(QStringLiteral("settings"), ACCENT) : icon(QStringLiteral("settings"));
+    });
 }
 
 void PopupHeader::show_bell(bool history_open, int unread)
 {
-    QPushButton *bell = m_buttons.history;
-    if (history_open)
-        bell->setIcon(icon(QStringLiteral("bell_fill"), ACCENT));
-    else if (unread > 0)
-        bell->setIcon(icon_with_badge(QStringLiteral("bell_fill"), unread, ACCENT));
-    else
-        bell->setIcon(icon(QStringLiteral("bell"), DEFAULT_TINT));
-    bell->setText(QString());
+    _set_icon(m_buttons.history, [history_open, unread] {
+        if (history_open)
+            return icon(QStringLiteral("bell_fill"), ACCENT);
+        if (unread > 0)
+            return icon_with_badge(QStringLiteral("bell_fill"), unread, ACCENT);
+        return icon(QStringLiteral("bell"), DEFAULT_TINT);
+    });
+    m_buttons.history->setText(QString());
 }
 
 void PopupHeader::show_theme(const QString &theme)
 {
-    if (theme == QLatin1String("light")) {
-        m_buttons.theme->setIcon(icon(QStringLiteral("theme_dark")));
-        m_buttons.theme->setToolTip(QStringLiteral("Usar tema escuro"));
-    } else {
-        m_buttons.theme->setIcon(icon(QStringLiteral("theme_light")));
-        m_buttons.theme->setToolTip(QStringLiteral("Usar tema claro"));
-    }
+    const bool light = theme == QLatin1String("light");
+    _set_icon(m_buttons.theme, [light] { return icon(light ? QStringLiteral("theme_dark") : QStringLiteral("theme_light")); });
+    m_buttons.theme->setToolTip(light ? QStringLiteral("Usar tema escuro") : QStringLiteral("Usar tema claro"));
 }
 
 void PopupHeader::show_expanded(bool expanded)
@@ -118,6 +146,8 @@ void PopupHeader::show_expanded(bool expanded)
     if (m_buttons.watchlist)
         m_buttons.watchlist->setVisible(expanded);
     m_buttons.settings->setVisible(expanded);
-    m_buttons.minimize->setIcon(icon(expanded ? QStringLiteral("minimize") : QStringLiteral("expand")));
+    _set_icon(m_buttons.minimize,
+              [expanded] { return icon(expanded ? QStringLiteral("minimize") : QStringLiteral("expand")); });
     m_buttons.minimize->setToolTip(expanded ? QStringLiteral("Minimizar") : QStringLiteral("Expandir"));
+    _draw_icons_in_sight();
 }

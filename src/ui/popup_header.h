@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QHash>
+#include <QIcon>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class PulsingDot;
 
@@ -11,7 +15,9 @@ class QPushButton;
 // The popup's header strip: the live dot and the title at the left; at the
 // right the loading mark, the today button and the icon buttons, the star
 // only with a watchlist. The window drags itself by it, connects its
-// buttons and tells it how they look.
+// buttons and tells it how they look. A button's picture is drawn when the
+// button is first in sight: a collapsed header never draws the pictures of
+// the buttons that only the expanded one shows.
 class PopupHeader final : public QWidget
 {
     Q_OBJECT
@@ -47,7 +53,14 @@ public:
     // gear, and offers to minimise; the collapsed one offers to expand.
     void show_expanded(bool expanded);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // The button's icon, now when it is in sight, else when it comes in
+    // sight.
+    void _set_icon(QPushButton *button, std::function<QIcon()> make);
+    void _draw_icons_in_sight();
     // An icon button, put at the header's end.
     QPushButton *_icon_btn(const QString &alias, const QString &tooltip,
                            const QString &object_name = QStringLiteral("HeaderBtn"));
@@ -55,4 +68,5 @@ private:
     PulsingDot *_live_dot = nullptr;
     QLabel *_spinner = nullptr;
     Buttons m_buttons;
+    QHash<QPushButton *, std::function<QIcon()>> m_pending_icons;
 };
