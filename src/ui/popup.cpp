@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace popup_geometry;
@@ -57,7 +58,7 @@ PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist,
 
     _build_ui();
     _auto_hide = new AutoHideDock(*this, settings ? settings->auto_hide_mode() : QStringLiteral("off"),
-                                  {_header, _live_ticker, _scroll});
+                                  {_header, _live_ticker, nullptr});
     _apply_theme_ui(_theme);
 
     connect(&_controller, &MatchController::data_updated, this, &PopupWindow::_on_data);
@@ -88,7 +89,16 @@ void PopupWindow::_build_ui()
     _live_ticker = new LiveTicker(this);
     connect(_live_ticker, &LiveTicker::height_changed, this, &PopupWindow::_update_collapsed_height);
     m_root->addWidget(_live_ticker);
+}
 
+void PopupWindow::_need_expanded_parts()
+{
+    if (!_scroll)
+        _build_expanded_parts();
+}
+
+void PopupWindow::_build_expanded_parts()
+{
     _tabs = new CategoryTabBar(this);
     connect(_tabs, &CategoryTabBar::tab_changed, this, &PopupWindow::_on_tab_change);
     m_root->addWidget(_tabs);
@@ -111,7 +121,8 @@ void PopupWindow::_build_ui()
 
     _scroll = new MatchListView(_controller.flag_cache(), _watchlist, *_court_bar, this);
     m_root->addWidget(_scroll);
-    _filters = new ListFilters(_controller, {*_tournament_bar, *_court_bar, *_date_nav, *buttons.today}, this);
+    _filters = new ListFilters(_controller, {*_tournament_bar, *_court_bar, *_date_nav, *_header->buttons().today},
+                               this);
     connect(_filters, &ListFilters::court_bar_updated, _scroll, &MatchListView::court_bar_updated);
 
     _error_label = new QLabel(QString(), this);
@@ -127,6 +138,13 @@ void PopupWindow::_build_ui()
     connect(_panels, &SidePanels::closed, this, [this] { _show_panel(nullptr); });
     connect(_panels, &SidePanels::unread_changed, this, &PopupWindow::_set_history_badge);
     connect(_panels, &SidePanels::auto_hide_mode_changed, this, &PopupWindow::set_auto_hide_mode);
+
+    _auto_hide->set_list(_scroll);
+    // Built for a collapsed window: as the collapse leaves them.
+    if (_is_collapsed) {
+        _scroll->hide();
+        _show_expanded_parts(false);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -134,6 +152,7 @@ void PopupWindow::_build_ui()
 
 void PopupWindow::_show_panel(QWidget *panel)
 {
+    _need_expanded_parts();
     QWidget *previous = _active_panel;
     _active_panel = panel;
     _panels->show(panel, previous);
@@ -147,7 +166,12 @@ void PopupWindow::_show_panel(QWidget *panel)
 
 void PopupWindow::_update_history_btn()
 {
-    _header->show_bell(_panels->is(_active_panel, SidePanels::Panel::History), _history_badge_count);
+    _header->show_bell(_history_panel_open(), _history_badge_count);
+}
+
+bool PopupWindow::_history_panel_open() const
+{
+    return _panels && _panels->is(_active_panel, SidePanels::Panel::History);
 }
 
 void PopupWindow::_set_history_badge(int count)
@@ -163,10 +187,12 @@ void PopupWindow::update_notification_badge(int count)
 
 void PopupWindow::on_notification(const NotificationEvent &event)
 {
-    if (!_is_collapsed && (!_settings || _settings->notify_in_app()))
+    if (!_is_collapsed && (!_settings || _settings->notify_in_app())) {
+        _need_expanded_parts();
         _banner->enqueue(event);
+    }
     ++_history_badge_count;
-    if (!_panels->is(_active_panel, SidePanels::Panel::History))
+    if (!_history_panel_open())
         _update_history_btn();
 }
 
@@ -187,6 +213,7 @@ void PopupWindow::_toggle_theme()
 
 void PopupWindow::_toggle_watchlist_panel()
 {
+    _need_expanded_parts();
     WatchlistPanel *panel = _panels->watchlist_panel();
     if (!panel)
         return;
@@ -196,13 +223,15 @@ void PopupWindow::_toggle_watchlist_panel()
 
 void PopupWindow::_toggle_settings_panel()
 {
+    _need_expanded_parts();
     SettingsPanel *panel = _panels->settings_panel();
     _show_panel(_active_panel == panel ? nullptr : panel);
 }
 
 void PopupWindow::_toggle_history_panel()
 {
-    if (_panels->is(_active_panel, SidePanels::Panel::History)) {
+    _need_expanded_parts();
+    if (_history_panel_open()) {
         if (_history_opened_from_collapsed) {
             _collapse();
             _auto_hide->sync_after_collapse();
@@ -229,6 +258,11 @@ void PopupWindow::paintEvent(QPaintEvent *event)
     const QColor background(_theme == QLatin1String("light") ? QStringLiteral("#F0F4F8")
                                                               : QStringLiteral("#1A1A2E"));
     paint_popup_frame(*this, event->region(), background, _auto_hide->docked_edge());
+    // The rest of the window is built once the first frame is out.
+    if (!_scroll && !m_expanded_parts_due) {
+        m_expanded_parts_due = true;
+        QTimer::singleShot(0, this, &PopupWindow::_need_expanded_parts);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -236,6 +270,7 @@ void PopupWindow::paintEvent(QPaintEvent *event)
 
 void PopupWindow::_on_data(const MatchList &matches)
 {
+    _need_expanded_parts();
     _matches = matches;
     // A successful fetch ends whatever error was shown.
     m_error_active = false;
@@ -291,6 +326,7 @@ void PopupWindow::_on_loading(bool loading)
 
 void PopupWindow::_on_error(const QString &msg)
 {
+    _need_expanded_parts();
     _error_label->setText(QStringLiteral("Erro: ") + msg.left(ERROR_MAX_CHARS));
     m_error_active = true;
     // The collapsed bar has no room for the line; expanding brings it back.
@@ -332,12 +368,14 @@ void PopupWindow::_on_date_changing(const QDate &)
 
 void PopupWindow::_rebuild_cards(const MatchList &matches, bool keep_cards)
 {
+    _need_expanded_parts();
     m_cards_stale = false;
     _scroll->show_matches(matches, _filters->current(), keep_cards);
 }
 
 void PopupWindow::_show_loading_placeholder()
 {
+    _need_expanded_parts();
     // The placeholder stands for the list to come, not for one that waits.
     m_cards_stale = false;
     _scroll->show_loading_placeholder();
@@ -348,6 +386,7 @@ void PopupWindow::_show_loading_placeholder()
 
 void PopupWindow::show_near(const QRect &tray_geometry)
 {
+    _need_expanded_parts();
     const QList<ScreenArea> screens = current_screens();
     // An empty tray rectangle (as the D-Bus tray reports) says nothing
     // about the screen: use the primary one.
@@ -408,9 +447,11 @@ void PopupWindow::_collapse()
 
     _active_panel = nullptr;
     _history_opened_from_collapsed = false;
-    _panels->hide_all();
-    _tournament_bar->hide();
-    _error_label->hide();
+    if (_scroll) {
+        _panels->hide_all();
+        _tournament_bar->hide();
+        _error_label->hide();
+    }
 
     _header->show_open_panel(false, false);
     _update_history_btn();
@@ -431,6 +472,8 @@ void PopupWindow::_collapse()
 void PopupWindow::_show_expanded_parts(bool visible)
 {
     _header->show_expanded(visible);
+    if (!_scroll)
+        return;
     _tabs->setVisible(visible);
     _date_nav->setVisible(visible);
     _banner->setVisible(visible);
@@ -438,6 +481,7 @@ void PopupWindow::_show_expanded_parts(bool visible)
 
 void PopupWindow::_expand()
 {
+    _need_expanded_parts();
     _is_collapsed = false;
     _auto_hide->expanded();
     _show_expanded_parts(true);

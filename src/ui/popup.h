@@ -80,7 +80,15 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The header and the live ticker: what the collapsed bar shows.
     void _build_ui();
+    // The rest, which only the expanded window shows: the filter bars, the
+    // banner, the list, the error line and the side panels. The collapsed
+    // bar at start-up is shown without them; they are built right after its
+    // first frame, or when something needs them before that.
+    void _build_expanded_parts();
+    void _need_expanded_parts();
+    bool _history_panel_open() const;
     void _update_history_btn();
     void _set_history_badge(int count);
     void _apply_theme_ui(const QString &theme);
@@ -133,6 +141,8 @@ private:
     std::optional<QPoint> _collapsed_pos;
     AutoHideDock *_auto_hide = nullptr;
 
+    // The expanded parts are to be built on the next turn of the event loop.
+    bool m_expanded_parts_due = false;
     // The error line's text still applies (no data arrived since).
     bool m_error_active = false;
     // Hidden after being shown, and whether the cards wait for the last list.

@@ -544,7 +544,9 @@ void TestPopup::banner_only_when_expanded_and_allowed()
     else
         window->show_near(QRect());
     window->on_notification(make_event());
-    QCOMPARE(window->findChild<NotificationBanner *>()->is_showing(), banners == 1);
+    // The collapsed bar may have no banner yet.
+    const auto *banner = window->findChild<NotificationBanner *>();
+    QCOMPARE(banner && banner->is_showing(), banners == 1);
     auto *bell = button_with_tooltip(window.get(), QStringLiteral("Histórico de notificações"));
     QCOMPARE(bell->icon().cacheKey(),
              icon_with_badge(QStringLiteral("bell_fill"), 1, QStringLiteral("#E94560")).cacheKey());
@@ -758,7 +760,13 @@ void TestPopup::startup_places_collapsed_bar_at_top_centre()
     for (const QString &hidden : {QStringLiteral("Jogadores favoritos"), QStringLiteral("Configurações")})
         QVERIFY(!button_with_tooltip(window.get(), hidden)->isVisible());
     QVERIFY(!window->findChild<QPushButton *>(QStringLiteral("TodayBtn"))->isVisible());
+    // The parts that only the expanded window shows come after the bar's
+    // first frame, hidden.
+    QVERIFY(!window->findChild<MatchListView *>());
+    QTRY_VERIFY(window->findChild<QScrollArea *>(QStringLiteral("MatchScroll")));
     QVERIFY(!window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"))->isVisible());
+    QVERIFY(!window->findChild<DateNavBar *>()->isVisible());
+    QCOMPARE(window->height(), 62);
 
     // Expanding restores the height remembered at start-up.
     button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
