@@ -4,10 +4,12 @@
 # with a Grand Slam day loaded, memory growth over many fast refreshes, and
 # the start-up time to the first frame. Prints every figure in one run.
 #
-#   bash bench/footprint.sh            # about six minutes
+#   bash bench/footprint.sh                          # about six minutes
+#   FOOTPRINT_ONLY=startup bash bench/footprint.sh   # the start-up part alone
 #
 # Knobs (environment): BUILD_DIR (default build), CPU_WINDOW_S (60),
-# REFRESHES (1000), STARTUP_RUNS (7).
+# REFRESHES (1000), STARTUP_RUNS (7), FOOTPRINT_ONLY (startup: only the
+# start-up figures).
 #
 # Everything runs on 127.0.0.1 against the demo server (bench/ten_live.json:
 # ten matches live for hours) or a captured Grand Slam scoreboard served as
@@ -21,6 +23,7 @@ build=${BUILD_DIR:-build}
 window=${CPU_WINDOW_S:-60}
 refreshes=${REFRESHES:-1000}
 startup_runs=${STARTUP_RUNS:-7}
+only=${FOOTPRINT_ONLY:-}
 fixture=${CORVANE_FIXTURES_DIR:-../shared/fixtures}/espn/atp-scoreboard-2025-06-01-roland-garros-full.json
 
 bash tools/install-deps.sh xvfb >/dev/null
@@ -104,6 +107,7 @@ echo "machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/c
 echo "build:   $build ($(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt"))"
 echo
 
+if [ -z "$only" ]; then
 # --- CPU: ten live matches refreshing every 15 s, three windows side by side
 live_base=$(start_server live "$bin/corvane-demo-server" --port 0 --scenario bench/ten_live.json --step-ms 15000)
 measurers=()
@@ -166,24 +170,45 @@ printf '  growth from list 100 to %s: resident %+.2f MB, main heap %+.2f MB  tar
     "$(mb $((rssN - rss100)))" "$(mb $((heapN - heap100)))"
 echo
 
-# --- Start-up to the first frame of the collapsed bar, stores and flags warm
+fi # everything but the start-up figures
+
+# --- Start-up to the first paint of the collapsed bar, stores and flags warm,
+# beside a bare Qt widgets program (bench/bare_app.cpp: one frameless window
+# and a tray icon), the two launched in turn so that they share the load.
+cmake --build "$build" --parallel "$(nproc)" --target corvane-bare-app >/dev/null
+[ -n "${live_base:-}" ] ||
+    live_base=$(start_server live "$bin/corvane-demo-server" --port 0 --scenario bench/ten_live.json --step-ms 15000)
 profile=$work/profile-startup
 # shellcheck disable=SC2046
 env $(app_env "$live_base" "$profile") QT_QPA_PLATFORM=offscreen \
     "$bin/corvane-footprint" --refreshes 1 --settle-ms 3000 >/dev/null 2>&1
-: >"$work/startup.txt"
-for _ in $(seq "$startup_runs"); do
+# launch_once NAME COMMAND... : appends "<total> <to app> <building> <to paint>" in us to $work/NAME.txt
+launch_once() {
+    local name=$1 t0 app started paint
+    shift
     t0=$(date +%s%N)
     # shellcheck disable=SC2046
-    env $(app_env "$live_base" "$profile") QT_QPA_PLATFORM=offscreen \
-        "$bin/corvane-footprint" --first-paint >"$work/startup.out" 2>/dev/null
-    app=$(sed -n 's/^t_app_ns //p' "$work/startup.out")
-    started=$(sed -n 's/^t_started_ns //p' "$work/startup.out")
-    paint=$(sed -n 's/^first_paint_ns //p' "$work/startup.out")
+    env $(app_env "$live_base" "$profile") QT_QPA_PLATFORM=offscreen "$@" >"$work/$name.out" 2>/dev/null
+    app=$(sed -n 's/^t_app_ns //p' "$work/$name.out")
+    started=$(sed -n 's/^t_started_ns //p' "$work/$name.out")
+    paint=$(sed -n 's/^first_paint_ns //p' "$work/$name.out")
     echo "$(((paint - t0) / 1000)) $(((app - t0) / 1000)) $(((started - app) / 1000)) $(((paint - started) / 1000))" \
-        >>"$work/startup.txt"
+        >>"$work/$name.txt"
+}
+: >"$work/startup.txt"
+: >"$work/bare.txt"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+for _ in $(seq "$startup_runs"); do
+    launch_once startup "$bin/corvane-footprint" --first-paint
+    launch_once bare "$bin/corvane-bare-app"
 done
-ms() { awk -v c="$1" '{ print $c }' "$work/startup.txt" | median | awk '{ printf "%.1f", $1 / 1000 }'; }
-echo "Start-up to the first paint of the collapsed bar (offscreen, warm profile, median of $startup_runs):"
-echo "  total $(ms 1) ms = to the application object $(ms 2) ms + building and wiring $(ms 3) ms" \
-     "+ to the first paint $(ms 4) ms"
+ms() { awk -v c="$2" '{ print $c }' "$work/$1.txt" | median | awk '{ printf "%.1f", $1 / 1000 }'; }
+echo "Start-up to the first paint (offscreen, warm profile, median of $startup_runs runs of each, in turn;" \
+     "load average $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after):"
+for name in startup bare; do
+    label="Corvane, collapsed bar"
+    [ "$name" = bare ] && label="bare Qt app, window + tray"
+    printf '  %-27s total %6s ms = to the application object %5s ms + building and wiring %5s ms + to the paint %5s ms\n' \
+        "$label" "$(ms "$name" 1)" "$(ms "$name" 2)" "$(ms "$name" 3)" "$(ms "$name" 4)"
+done
+awk -v a="$(ms startup 1)" -v b="$(ms bare 1)" 'BEGIN { printf "  ratio %.2fx  target <= 2x\n", a / b }'

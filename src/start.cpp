@@ -18,8 +18,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
@@ -96,13 +98,32 @@ int hand_over_to_running_instance(const SingleInstance &instance)
     return 0;
 }
 
+// Reading the system's fonts (the font configuration and the list of
+// families) takes several milliseconds. A thread of its own reads them while
+// start-up builds the window, whose first text then finds them ready; the
+// thread has ended before the application object goes.
+class FontsReadAhead final
+{
+public:
+    FontsReadAhead()
+        : m_thread([] { QFontDatabase::families(); })
+    {
+    }
+    ~FontsReadAhead() { m_thread.join(); }
+    Q_DISABLE_COPY_MOVE(FontsReadAhead)
+
+private:
+    std::thread m_thread;
+};
+
 } // namespace
 
 namespace start {
 
 int main(int argc, char *argv[], StartObserver *observer)
 {
-    HttpClient::global_init();
+    // libcurl is loaded and set up by the first transfer, on the fetch
+    // worker's thread, once the window is up.
     register_model_metatypes();
 
     // The process's identity for the shell has to be set before the
@@ -119,6 +140,7 @@ int main(int argc, char *argv[], StartObserver *observer)
     SingleInstance instance(store_folder());
     if (instance.claim() == SingleInstance::Claim::AlreadyRunning)
         return hand_over_to_running_instance(instance);
+    const FontsReadAhead fonts;
     quit_on_termination_signals(app);
     if (observer)
         observer->application_created(app);

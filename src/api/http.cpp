@@ -1,6 +1,6 @@
 #include "api/http.h"
 
-#include <curl/curl.h>
+#include "api/curl_library.h"
 
 #include <algorithm>
 #include <mutex>
@@ -90,8 +90,7 @@ QString HttpResult::failure_detail() const
 
 void HttpClient::global_init()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CurlLibrary::get();
 }
 
 void HttpClient::abort_all()
@@ -108,7 +107,6 @@ HttpClient::HttpClient(HttpHeaders default_headers, double timeout_s)
     : m_default_headers(std::move(default_headers))
     , m_timeout_s(timeout_s)
 {
-    global_init();
 }
 
 HttpClient::~HttpClient()
@@ -118,20 +116,21 @@ HttpClient::~HttpClient()
 
 void HttpClient::close()
 {
+    // Handles exist only once the library is loaded.
     if (m_multi)
-        curl_multi_cleanup(multi_of(m_multi));
+        CurlLibrary::get()->multi_cleanup(multi_of(m_multi));
     if (m_easy)
-        curl_easy_cleanup(easy_of(m_easy));
+        CurlLibrary::get()->easy_cleanup(easy_of(m_easy));
     m_multi = nullptr;
     m_easy = nullptr;
 }
 
-void HttpClient::ensure_handles()
+void HttpClient::ensure_handles(const CurlLibrary &curl)
 {
     if (!m_easy)
-        m_easy = curl_easy_init();
+        m_easy = curl.easy_init();
     if (!m_multi)
-        m_multi = curl_multi_init();
+        m_multi = curl.multi_init();
 }
 
 void HttpClient::abort()
@@ -161,15 +160,10 @@ QString HttpClient::build_url(const QString &url, const HttpQuery &query)
         if (!first)
             out += '&';
         first = false;
-        const QByteArray k = key.toUtf8();
-        const QByteArray v = value.toUtf8();
-        char *ek = curl_easy_escape(nullptr, k.constData(), static_cast<int>(k.size()));
-        char *ev = curl_easy_escape(nullptr, v.constData(), static_cast<int>(v.size()));
-        out += ek;
+        // Everything but the unreserved characters of RFC 3986, as %XX.
+        out += key.toUtf8().toPercentEncoding();
         out += '=';
-        out += ev;
-        curl_free(ek);
-        curl_free(ev);
+        out += value.toUtf8().toPercentEncoding();
     }
     return QString::fromUtf8(out);
 }
@@ -183,14 +177,21 @@ HttpResult HttpClient::get(const QString &url, const HttpQuery &query, const Htt
         result.transfer_failure = FailureKind::CANCELLED;
         return result;
     }
-    ensure_handles();
+    QString unavailable;
+    const CurlLibrary *library = CurlLibrary::get(&unavailable);
+    if (!library) {
+        result.error = unavailable;
+        return result;
+    }
+    const CurlLibrary &curl = *library;
+    ensure_handles(curl);
     if (!m_easy || !m_multi) {
         result.error = QStringLiteral("could not create an HTTP handle");
         return result;
     }
     CURL *easy = easy_of(m_easy);
     CURLM *multi = multi_of(m_multi);
-    curl_easy_reset(easy);
+    curl.easy_reset(easy);
 
     const QByteArray full_url = build_url(url, query).toUtf8();
     Transfer transfer;
@@ -208,35 +209,35 @@ HttpResult HttpClient::get(const QString &url, const HttpQuery &query, const Htt
         lines.append(name + ": " + value);
     }
     for (const QByteArray &line : std::as_const(lines))
-        headers = curl_slist_append(headers, line.constData());
+        headers = curl.slist_append(headers, line.constData());
 
     const double timeout_s = options.timeout_s.value_or(m_timeout_s);
     const long timeout_ms = std::max(1L, static_cast<long>(timeout_s * 1000.0));
 
-    curl_easy_setopt(easy, CURLOPT_URL, full_url.constData());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, options.follow_redirects ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &write_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl.easy_setopt(easy, CURLOPT_URL, full_url.constData());
+    curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms);
+    curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, options.follow_redirects ? 1L : 0L);
+    curl.easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &write_body);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     // An answer that announces a larger body fails before any of it is read.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_BODY_BYTES));
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
+    curl.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_BODY_BYTES));
+    curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
 
     CURLcode code = CURLE_OK;
     bool was_aborted = false;
-    curl_multi_add_handle(multi, easy);
+    curl.multi_add_handle(multi, easy);
     int running = 1;
     while (running) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (curl.multi_perform(multi, &running) != CURLM_OK) {
             code = CURLE_FAILED_INIT;
             break;
         }
@@ -247,17 +248,17 @@ HttpResult HttpClient::get(const QString &url, const HttpQuery &query, const Htt
             break;
         }
         // Short waits keep an abort from another thread prompt.
-        curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+        curl.multi_poll(multi, nullptr, 0, 20, nullptr);
     }
     int pending = 0;
-    while (CURLMsg *msg = curl_multi_info_read(multi, &pending)) {
+    while (CURLMsg *msg = curl.multi_info_read(multi, &pending)) {
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy)
             code = msg->data.result;
     }
-    curl_multi_remove_handle(multi, easy);
-    curl_slist_free_all(headers);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    curl.multi_remove_handle(multi, easy);
+    curl.slist_free_all(headers);
+    curl.easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
 
     if (was_aborted) {
         result.error = QStringLiteral("aborted");
@@ -270,12 +271,12 @@ HttpResult HttpClient::get(const QString &url, const HttpQuery &query, const Htt
         return result;
     }
     if (code != CURLE_OK) {
-        result.error = QString::fromUtf8(error_buffer[0] ? error_buffer : curl_easy_strerror(code));
+        result.error = QString::fromUtf8(error_buffer[0] ? error_buffer : curl.easy_strerror(code));
         result.transfer_failure = failure_of_code(code);
         return result;
     }
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     result.status = status;
     result.body = std::move(transfer.body);
     return result;

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <optional>
 
+struct CurlLibrary;
+
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 using HttpQuery = QList<QPair<QString, QString>>;
 
@@ -71,7 +73,8 @@ public:
 
     double timeout() const { return m_timeout_s; }
 
-    // Once per process, before any thread makes a client.
+    // Loads and sets up libcurl now instead of at the first transfer; safe
+    // from any thread.
     static void global_init();
     // Ends every transfer of every client, now and from now on (quitting).
     static void abort_all();
@@ -82,7 +85,7 @@ public:
 
 private:
     bool aborted() const;
-    void ensure_handles();
+    void ensure_handles(const CurlLibrary &curl);
 
     HttpHeaders m_default_headers;
     double m_timeout_s = 12.0;

@@ -18,6 +18,8 @@ namespace {
 // (top-left, top-right, bottom-right, bottom-left).
 void apply_corner_radius(QWidget *widget, const QString &selector, const std::optional<QStringList> &radii)
 {
+    if (!widget)
+        return;
     static const QStringList corner_props = {
         QStringLiteral("border-top-left-radius"), QStringLiteral("border-top-right-radius"),
         QStringLiteral("border-bottom-right-radius"), QStringLiteral("border-bottom-left-radius")};

@@ -37,6 +37,8 @@ public:
     };
 
     AutoHideDock(PopupWindow &window, const QString &mode, const Corners &corners);
+    // The list, when it is built after the dock.
+    void set_list(QWidget *list) { m_corners.list = list; }
 
     const QString &mode() const { return _auto_hide_mode; }
     // A docking mode is chosen ("top" or "side").

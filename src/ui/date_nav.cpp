@@ -35,6 +35,21 @@ QPushButton *arrow(const QString &text)
     return button;
 }
 
+// A day chip. Its size is fixed, so the layout needs no measuring of its
+// two lines of text: a bar rebuilt while hidden (the collapsed window's, at
+// start-up and on each new list) costs no text layout.
+class DateChip final : public QPushButton
+{
+public:
+    explicit DateChip(const QString &text)
+        : QPushButton(text)
+    {
+        setFixedSize(CHIP_W, CHIP_H);
+    }
+    QSize sizeHint() const override { return {CHIP_W, CHIP_H}; }
+    QSize minimumSizeHint() const override { return {CHIP_W, CHIP_H}; }
+};
+
 // MAX_DATE_CHIPS days centred on day, moved inside start..end.
 std::pair<QDate, QDate> days_around(const QDate &day, const QDate &start, const QDate &end)
 {
@@ -106,9 +121,8 @@ void DateNavBar::_populate_chips(const QDate &start, const QDate &end)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     for (QDate d = first; d <= last; d = d.addDays(1)) {
-        auto *chip = new QPushButton(chip_text(d));
+        auto *chip = new DateChip(chip_text(d));
         chip->setObjectName(QStringLiteral("DateChip"));
-        chip->setFixedSize(CHIP_W, CHIP_H);
         chip->setProperty("selected", d == m_selected);
         connect(chip, &QPushButton::clicked, this, [this, d] { _on_click(d); });
         layout->addWidget(chip);

@@ -24,10 +24,10 @@ void PanelSlides::stop(QWidget *panel)
     const QPointer<QPropertyAnimation> running = m_slides.take(panel);
     if (running)
         running->stop(); // deletes itself; a stopped slide-out never hides
-    _return_to_column(panel);
+    place(panel);
 }
 
-void PanelSlides::_return_to_column(QWidget *panel)
+void PanelSlides::place(QWidget *panel)
 {
     if (m_column.indexOf(panel) >= 0)
         return;
@@ -70,7 +70,7 @@ void PanelSlides::slide_out(QWidget *panel)
     animation->setEasingCurve(QEasingCurve::InQuart);
     connect(animation, &QPropertyAnimation::finished, panel, [this, panel] {
         panel->hide();
-        _return_to_column(panel);
+        place(panel);
     });
     m_slides.insert(panel, animation);
     animation->start(QAbstractAnimation::DeleteWhenStopped);

@@ -13,7 +13,9 @@ class QWidget;
 // The panels stand in the window's column one after another, just above an
 // anchor (the match list). While one slides away it leaves the column, so
 // what takes its place has the whole room at once; once hidden it returns
-// to its place.
+// to its place. The panels are those of a list kept by the caller, in the
+// column's order; a panel built later joins the list and is put in its
+// place with place().
 class PanelSlides final : public QObject
 {
     Q_OBJECT
@@ -29,12 +31,14 @@ public:
     // Ends the panel's slide where it is (a slide-out then does not hide
     // it) and puts the panel back in its place.
     void stop(QWidget *panel);
+    // Puts the panel in its place in the column, unless it is there: just
+    // above the next panel of the list that stands in the column, else just
+    // above the anchor.
+    void place(QWidget *panel);
 
 private:
-    void _return_to_column(QWidget *panel);
-
     QVBoxLayout &m_column;
-    QList<QWidget *> m_panels;
+    const QList<QWidget *> &m_panels;
     QWidget &m_anchor;
     QMap<QWidget *, QPointer<QPropertyAnimation>> m_slides;
 };

@@ -1,49 +1,39 @@
 #include "ui/popup.h"
 
-#include "branding.h"
 #include "core/controller.h"
-#include "core/notification_history.h"
 #include "core/notifier.h"
 #include "core/settings.h"
-#include "core/watchlist.h"
-#include "ui/animated_widgets.h"
 #include "ui/auto_hide.h"
 #include "ui/court_bar.h"
 #include "ui/date_nav.h"
-#include "ui/icons.h"
+#include "ui/list_filters.h"
 #include "ui/live_ticker.h"
 #include "ui/match_list.h"
 #include "ui/notification_banner.h"
 #include "ui/notification_history_panel.h"
-#include "ui/panel_slides.h"
 #include "ui/popup_frame.h"
+#include "ui/popup_header.h"
 #include "ui/settings_panel.h"
+#include "ui/side_panels.h"
 #include "ui/styles.h"
 #include "ui/tabs.h"
 #include "ui/tournament_bar.h"
 #include "ui/watchlist_panel.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QEnterEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
-
-#include <utility>
 
 using namespace popup_geometry;
 
 namespace {
 
-constexpr int HEADER_HEIGHT = 46;
 constexpr int ERROR_MAX_CHARS = 60;
-
-const QString ACCENT = QStringLiteral("#E94560");
-const QString DEFAULT_TINT = QStringLiteral("#8892A4");
 
 } // namespace
 
@@ -68,7 +58,7 @@ PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist,
 
     _build_ui();
     _auto_hide = new AutoHideDock(*this, settings ? settings->auto_hide_mode() : QStringLiteral("off"),
-                                  {_header, _live_ticker, _scroll});
+                                  {_header, _live_ticker, nullptr});
     _apply_theme_ui(_theme);
 
     connect(&_controller, &MatchController::data_updated, this, &PopupWindow::_on_data);
@@ -78,73 +68,37 @@ PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist,
 
 PopupWindow::~PopupWindow() = default;
 
-QPushButton *PopupWindow::_icon_btn(const QString &alias, const QString &tooltip, void (PopupWindow::*on_click)(),
-                                    const QString &object_name)
-{
-    auto *button = new QPushButton(_header);
-    button->setObjectName(object_name);
-    button->setToolTip(tooltip);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(icon(alias));
-    button->setIconSize(icon_size(15));
-    connect(button, &QPushButton::clicked, this, on_click);
-    _header->layout()->addWidget(button);
-    return button;
-}
-
 void PopupWindow::_build_ui()
 {
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(SHADOW, SHADOW, SHADOW, SHADOW);
     m_root->setSpacing(0);
 
-    _header = new QWidget(this);
-    _header->setObjectName(QStringLiteral("Header"));
-    _header->setCursor(Qt::SizeAllCursor);
-    _header->setFixedHeight(HEADER_HEIGHT);
-    auto *header_layout = new QHBoxLayout(_header);
-    header_layout->setContentsMargins(14, 10, 8, 10);
-    header_layout->setSpacing(6);
-
-    _live_dot = new PulsingDot(_header);
-    _live_dot->hide();
-    header_layout->addWidget(_live_dot);
-
-    auto *title = new QLabel(QString::fromLatin1(APP_NAME), _header);
-    title->setObjectName(QStringLiteral("TitleLabel"));
-    header_layout->addWidget(title);
-    header_layout->addStretch();
-
-    _spinner = new QLabel(QString(), _header);
-    _spinner->setObjectName(QStringLiteral("Spinner"));
-    header_layout->addWidget(_spinner);
-
-    _today_btn = new QPushButton(QString(), _header);
-    _today_btn->setObjectName(QStringLiteral("TodayBtn"));
-    _today_btn->setToolTip(QStringLiteral("Ir para hoje"));
-    _today_btn->setCursor(Qt::PointingHandCursor);
-    connect(_today_btn, &QPushButton::clicked, this, &PopupWindow::_go_to_today);
-    header_layout->addWidget(_today_btn);
-
-    if (_watchlist) {
-        _watchlist_btn = _icon_btn(QStringLiteral("star"), QStringLiteral("Jogadores favoritos"),
-                                   &PopupWindow::_toggle_watchlist_panel);
-    }
-    _history_btn = _icon_btn(QStringLiteral("bell"), QStringLiteral("Histórico de notificações"),
-                             &PopupWindow::_toggle_history_panel);
-    _settings_btn = _icon_btn(QStringLiteral("settings"), QStringLiteral("Configurações"),
-                              &PopupWindow::_toggle_settings_panel);
-    _theme_btn = _icon_btn(QStringLiteral("theme_light"), QStringLiteral("Usar tema claro"),
-                           &PopupWindow::_toggle_theme);
-    _minimize_btn = _icon_btn(QStringLiteral("minimize"), QStringLiteral("Minimizar"), &PopupWindow::_toggle_collapse);
-    _tray_btn = _icon_btn(QStringLiteral("close"), QStringLiteral("Retornar à bandeja"), &PopupWindow::hide_popup,
-                          QStringLiteral("HeaderBtnClose"));
+    _header = new PopupHeader(_watchlist != nullptr, this);
+    const PopupHeader::Buttons &buttons = _header->buttons();
+    connect(buttons.today, &QPushButton::clicked, this, &PopupWindow::_go_to_today);
+    if (buttons.watchlist)
+        connect(buttons.watchlist, &QPushButton::clicked, this, &PopupWindow::_toggle_watchlist_panel);
+    connect(buttons.history, &QPushButton::clicked, this, &PopupWindow::_toggle_history_panel);
+    connect(buttons.settings, &QPushButton::clicked, this, &PopupWindow::_toggle_settings_panel);
+    connect(buttons.theme, &QPushButton::clicked, this, &PopupWindow::_toggle_theme);
+    connect(buttons.minimize, &QPushButton::clicked, this, &PopupWindow::_toggle_collapse);
+    connect(buttons.tray, &QPushButton::clicked, this, &PopupWindow::hide_popup);
     m_root->addWidget(_header);
 
     _live_ticker = new LiveTicker(this);
     connect(_live_ticker, &LiveTicker::height_changed, this, &PopupWindow::_update_collapsed_height);
     m_root->addWidget(_live_ticker);
+}
 
+void PopupWindow::_need_expanded_parts()
+{
+    if (!_scroll)
+        _build_expanded_parts();
+}
+
+void PopupWindow::_build_expanded_parts()
+{
     _tabs = new CategoryTabBar(this);
     connect(_tabs, &CategoryTabBar::tab_changed, this, &PopupWindow::_on_tab_change);
     m_root->addWidget(_tabs);
@@ -165,11 +119,11 @@ void PopupWindow::_build_ui()
     _banner = new NotificationBanner(this);
     m_root->addWidget(_banner);
 
-    _build_panels();
-
     _scroll = new MatchListView(_controller.flag_cache(), _watchlist, *_court_bar, this);
     m_root->addWidget(_scroll);
-    m_slides = new PanelSlides(*m_root, m_panels, *_scroll, this);
+    _filters = new ListFilters(_controller, {*_tournament_bar, *_court_bar, *_date_nav, *_header->buttons().today},
+                               this);
+    connect(_filters, &ListFilters::court_bar_updated, _scroll, &MatchListView::court_bar_updated);
 
     _error_label = new QLabel(QString(), this);
     _error_label->setObjectName(QStringLiteral("ErrorLabel"));
@@ -177,48 +131,20 @@ void PopupWindow::_build_ui()
     _error_label->setContentsMargins(14, 4, 14, 4);
     _error_label->hide();
     m_root->addWidget(_error_label);
-}
 
-void PopupWindow::_build_panels()
-{
-    if (!_player_cache) {
-        m_own_player_cache = std::make_unique<PlayerCache>();
-        _player_cache = m_own_player_cache.get();
+    // The side panels, in the column just above the list.
+    _panels = new SidePanels(*m_root, *_scroll, {_watchlist, _player_cache, _notification_history, _settings},
+                             _controller.flag_cache());
+    connect(_panels, &SidePanels::closed, this, [this] { _show_panel(nullptr); });
+    connect(_panels, &SidePanels::unread_changed, this, &PopupWindow::_set_history_badge);
+    connect(_panels, &SidePanels::auto_hide_mode_changed, this, &PopupWindow::set_auto_hide_mode);
+
+    _auto_hide->set_list(_scroll);
+    // Built for a collapsed window: as the collapse leaves them.
+    if (_is_collapsed) {
+        _scroll->hide();
+        _show_expanded_parts(false);
     }
-    if (!_notification_history) {
-        m_own_history = std::make_unique<NotificationHistory>();
-        _notification_history = m_own_history.get();
-    }
-
-    // The settings panel always has a store to write; without one given, the
-    // window's own decisions still read no settings (_settings stays null).
-    SettingsStore *panel_settings = _settings;
-    if (!panel_settings) {
-        m_own_settings = std::make_unique<SettingsStore>();
-        panel_settings = m_own_settings.get();
-    }
-
-    if (_watchlist) {
-        _watchlist_panel = new WatchlistPanel(*_watchlist, *_player_cache, _controller.flag_cache(), this);
-        connect(_watchlist_panel, &WatchlistPanel::closed, this, [this] { _show_panel(nullptr); });
-        _add_panel(_watchlist_panel);
-    }
-    _history_panel = new NotificationHistoryPanel(*_notification_history, this);
-    connect(_history_panel, &NotificationHistoryPanel::closed, this, [this] { _show_panel(nullptr); });
-    connect(_history_panel, &NotificationHistoryPanel::unread_changed, this, &PopupWindow::_set_history_badge);
-    _add_panel(_history_panel);
-
-    _settings_panel = new SettingsPanel(*panel_settings, this);
-    connect(_settings_panel, &SettingsPanel::closed, this, [this] { _show_panel(nullptr); });
-    connect(_settings_panel, &SettingsPanel::auto_hide_mode_changed, this, &PopupWindow::set_auto_hide_mode);
-    _add_panel(_settings_panel);
-}
-
-void PopupWindow::_add_panel(QWidget *panel)
-{
-    panel->hide();
-    m_panels.append(panel);
-    m_root->addWidget(panel);
 }
 
 // ---------------------------------------------------------------------------
@@ -226,33 +152,13 @@ void PopupWindow::_add_panel(QWidget *panel)
 
 void PopupWindow::_show_panel(QWidget *panel)
 {
+    _need_expanded_parts();
     QWidget *previous = _active_panel;
     _active_panel = panel;
-
-    if (previous && previous != panel)
-        m_slides->slide_out(previous);
-
-    _scroll->setVisible(panel == nullptr);
-    for (QWidget *candidate : std::as_const(m_panels)) {
-        if (candidate == panel) {
-            // A panel shown again while it still slides out stays in view.
-            m_slides->stop(candidate);
-            candidate->show();
-        } else if (candidate != previous) {
-            candidate->hide();
-        }
-    }
-
-    if (_watchlist_btn) {
-        const bool on = panel && panel == _watchlist_panel;
-        _watchlist_btn->setIcon(on ? icon(QStringLiteral("star_fill"), ACCENT) : icon(QStringLiteral("star")));
-    }
-    const bool settings_on = panel && panel == _settings_panel;
-    _settings_btn->setIcon(settings_on ? icon(QStringLiteral("settings"), ACCENT) : icon(QStringLiteral("settings")));
+    _panels->show(panel, previous);
+    _header->show_open_panel(_panels->is(panel, SidePanels::Panel::Watchlist),
+                             _panels->is(panel, SidePanels::Panel::Settings));
     _update_history_btn();
-
-    if (panel)
-        m_slides->slide_in(panel);
 }
 
 // ---------------------------------------------------------------------------
@@ -260,14 +166,12 @@ void PopupWindow::_show_panel(QWidget *panel)
 
 void PopupWindow::_update_history_btn()
 {
-    const bool open = _active_panel && _active_panel == _history_panel;
-    if (open)
-        _history_btn->setIcon(icon(QStringLiteral("bell_fill"), ACCENT));
-    else if (_history_badge_count > 0)
-        _history_btn->setIcon(icon_with_badge(QStringLiteral("bell_fill"), _history_badge_count, ACCENT));
-    else
-        _history_btn->setIcon(icon(QStringLiteral("bell"), DEFAULT_TINT));
-    _history_btn->setText(QString());
+    _header->show_bell(_history_panel_open(), _history_badge_count);
+}
+
+bool PopupWindow::_history_panel_open() const
+{
+    return _panels && _panels->is(_active_panel, SidePanels::Panel::History);
 }
 
 void PopupWindow::_set_history_badge(int count)
@@ -283,22 +187,18 @@ void PopupWindow::update_notification_badge(int count)
 
 void PopupWindow::on_notification(const NotificationEvent &event)
 {
-    if (!_is_collapsed && (!_settings || _settings->notify_in_app()))
+    if (!_is_collapsed && (!_settings || _settings->notify_in_app())) {
+        _need_expanded_parts();
         _banner->enqueue(event);
+    }
     ++_history_badge_count;
-    if (!(_active_panel && _active_panel == _history_panel))
+    if (!_history_panel_open())
         _update_history_btn();
 }
 
 void PopupWindow::_apply_theme_ui(const QString &theme)
 {
-    if (theme == QLatin1String("light")) {
-        _theme_btn->setIcon(icon(QStringLiteral("theme_dark")));
-        _theme_btn->setToolTip(QStringLiteral("Usar tema escuro"));
-    } else {
-        _theme_btn->setIcon(icon(QStringLiteral("theme_light")));
-        _theme_btn->setToolTip(QStringLiteral("Usar tema claro"));
-    }
+    _header->show_theme(theme);
 }
 
 void PopupWindow::_toggle_theme()
@@ -313,20 +213,25 @@ void PopupWindow::_toggle_theme()
 
 void PopupWindow::_toggle_watchlist_panel()
 {
-    if (!_watchlist_panel)
+    _need_expanded_parts();
+    WatchlistPanel *panel = _panels->watchlist_panel();
+    if (!panel)
         return;
-    _watchlist_panel->update_players(_matches);
-    _show_panel(_active_panel == _watchlist_panel ? nullptr : _watchlist_panel);
+    panel->update_players(_matches);
+    _show_panel(_active_panel == panel ? nullptr : panel);
 }
 
 void PopupWindow::_toggle_settings_panel()
 {
-    _show_panel(_active_panel == _settings_panel ? nullptr : _settings_panel);
+    _need_expanded_parts();
+    SettingsPanel *panel = _panels->settings_panel();
+    _show_panel(_active_panel == panel ? nullptr : panel);
 }
 
 void PopupWindow::_toggle_history_panel()
 {
-    if (_active_panel && _active_panel == _history_panel) {
+    _need_expanded_parts();
+    if (_history_panel_open()) {
         if (_history_opened_from_collapsed) {
             _collapse();
             _auto_hide->sync_after_collapse();
@@ -339,9 +244,10 @@ void PopupWindow::_toggle_history_panel()
     _history_opened_from_collapsed = _is_collapsed;
     if (_is_collapsed)
         _expand();
-    _history_panel->refresh();
-    _history_panel->mark_all_read();
-    _show_panel(_history_panel);
+    NotificationHistoryPanel *panel = _panels->history_panel();
+    panel->refresh();
+    panel->mark_all_read();
+    _show_panel(panel);
 }
 
 // ---------------------------------------------------------------------------
@@ -352,6 +258,11 @@ void PopupWindow::paintEvent(QPaintEvent *event)
     const QColor background(_theme == QLatin1String("light") ? QStringLiteral("#F0F4F8")
                                                               : QStringLiteral("#1A1A2E"));
     paint_popup_frame(*this, event->region(), background, _auto_hide->docked_edge());
+    // The rest of the window is built once the first frame is out.
+    if (!_scroll && !m_expanded_parts_due) {
+        m_expanded_parts_due = true;
+        QTimer::singleShot(0, this, &PopupWindow::_need_expanded_parts);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -359,6 +270,7 @@ void PopupWindow::paintEvent(QPaintEvent *event)
 
 void PopupWindow::_on_data(const MatchList &matches)
 {
+    _need_expanded_parts();
     _matches = matches;
     // A successful fetch ends whatever error was shown.
     m_error_active = false;
@@ -373,22 +285,13 @@ void PopupWindow::_on_data(const MatchList &matches)
             live.append(match);
     }
     _live_ticker->set_matches(live);
-    _live_dot->setVisible(!live.isEmpty());
+    _header->show_live(!live.isEmpty());
 
-    if (_watchlist_panel)
-        _watchlist_panel->update_players(matches);
+    _panels->players_seen(matches);
 
-    _update_today_btn();
-    _tournament_date_ranges.ingest(matches);
-    const QDate shown_day = _controller.selected_date();
-    _apply_date_range_for_tournament(_active_tournament);
-    const bool tournament_dropped = _update_tournament_bar(matches);
-    const bool court_dropped = _update_court_bar(matches);
-    // A bar that lost its selection on this rebuild shows "all": the list
-    // follows it, unless the date has just moved and the new day's data
-    // will rebuild it anyway.
-    const bool navigated = _controller.selected_date() != shown_day;
-    if ((tournament_dropped || court_dropped) && !navigated && !_is_collapsed)
+    // A bar that lost its selection on this list shows "all": the list
+    // follows it.
+    if (_filters->take_in(matches, _is_collapsed) && !_is_collapsed)
         _rebuild_cards_when_seen();
 }
 
@@ -414,23 +317,16 @@ void PopupWindow::hideEvent(QHideEvent *event)
     m_out_of_sight = true;
 }
 
-void PopupWindow::_update_today_btn()
-{
-    const bool is_today = _controller.selected_date() == QDate::currentDate();
-    _today_btn->setText(is_today ? QStringLiteral("Hoje") : QStringLiteral("Voltar para Hoje"));
-    _today_btn->setProperty("is_today", is_today);
-    repolish(_today_btn);
-}
-
 void PopupWindow::_on_loading(bool loading)
 {
-    _spinner->setText(loading ? QStringLiteral("\u27F3 ") : QString());
+    _header->show_loading(loading);
     if (loading && !_is_collapsed && _matches.isEmpty())
         _show_loading_placeholder();
 }
 
 void PopupWindow::_on_error(const QString &msg)
 {
+    _need_expanded_parts();
     _error_label->setText(QStringLiteral("Erro: ") + msg.left(ERROR_MAX_CHARS));
     m_error_active = true;
     // The collapsed bar has no room for the line; expanding brings it back.
@@ -440,33 +336,28 @@ void PopupWindow::_on_error(const QString &msg)
 
 void PopupWindow::_go_to_today()
 {
-    const QDate today = QDate::currentDate();
-    if (_controller.selected_date() != today)
-        _date_nav->set_selected(today);
+    _filters->go_to_today();
 }
 
 void PopupWindow::_on_tab_change(std::optional<MatchCategory> category)
 {
-    _active_category = category;
+    _filters->set_category(category);
     _rebuild_cards(_matches);
 }
 
 void PopupWindow::_on_court_change(const std::optional<QString> &court)
 {
-    _active_court = court;
+    _filters->set_court(court);
     _rebuild_cards(_matches);
 }
 
 void PopupWindow::_on_tournament_change(const std::optional<QString> &tournament)
 {
-    _active_tournament = tournament;
-    _active_court.reset();
-    _court_bar->reset();
-    const bool navigated = _apply_date_range_for_tournament(tournament);
-    if (!navigated) {
-        _update_court_bar(_matches);
+    // When the tournament's days leave out the day shown, the date moves
+    // and the new day's data rebuilds the list.
+    const bool navigated = _filters->choose_tournament(tournament, _matches, _is_collapsed);
+    if (!navigated)
         _rebuild_cards(_matches);
-    }
 }
 
 void PopupWindow::_on_date_changing(const QDate &)
@@ -477,62 +368,17 @@ void PopupWindow::_on_date_changing(const QDate &)
 
 void PopupWindow::_rebuild_cards(const MatchList &matches, bool keep_cards)
 {
+    _need_expanded_parts();
     m_cards_stale = false;
-    _scroll->show_matches(matches, {_active_tournament, _active_category, _active_court}, keep_cards);
+    _scroll->show_matches(matches, _filters->current(), keep_cards);
 }
 
 void PopupWindow::_show_loading_placeholder()
 {
+    _need_expanded_parts();
     // The placeholder stands for the list to come, not for one that waits.
     m_cards_stale = false;
     _scroll->show_loading_placeholder();
-}
-
-bool PopupWindow::_update_tournament_bar(const MatchList &matches)
-{
-    _tournament_bar->update_tournaments(tournament_names(matches));
-    if (_is_collapsed)
-        _tournament_bar->hide();
-    if (!_active_tournament || _tournament_bar->active() == _active_tournament)
-        return false;
-    // The bar shows "Todos" now: so does the list.
-    _active_tournament.reset();
-    _active_court.reset();
-    _court_bar->reset();
-    _apply_date_range_for_tournament(std::nullopt);
-    return true;
-}
-
-bool PopupWindow::_update_court_bar(const MatchList &matches)
-{
-    QStringList courts;
-    if (!_is_collapsed && _active_tournament) {
-        for (const Match &match : matches) {
-            if (match.tournament.name != *_active_tournament || !match.court || match.court->isEmpty())
-                continue;
-            if (!courts.contains(*match.court))
-                courts.append(*match.court);
-        }
-    }
-    _court_bar->update_courts(courts);
-    _scroll->court_bar_updated();
-    if (!_active_court || _court_bar->active() == _active_court)
-        return false;
-    _active_court.reset();
-    return true;
-}
-
-bool PopupWindow::_apply_date_range_for_tournament(const std::optional<QString> &tournament)
-{
-    const QDate today = QDate::currentDate();
-    const auto [start, end] = _tournament_date_ranges.range_for(tournament, today);
-    _date_nav->set_range(start, end);
-
-    const QDate selected = _controller.selected_date();
-    if (selected >= start && selected <= end)
-        return false;
-    _date_nav->set_selected(today >= start && today <= end ? today : start);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -540,6 +386,7 @@ bool PopupWindow::_apply_date_range_for_tournament(const std::optional<QString> 
 
 void PopupWindow::show_near(const QRect &tray_geometry)
 {
+    _need_expanded_parts();
     const QList<ScreenArea> screens = current_screens();
     // An empty tray rectangle (as the D-Bus tray reports) says nothing
     // about the screen: use the primary one.
@@ -600,23 +447,16 @@ void PopupWindow::_collapse()
 
     _active_panel = nullptr;
     _history_opened_from_collapsed = false;
-    _scroll->hide();
-    for (QWidget *panel : std::as_const(m_panels)) {
-        m_slides->stop(panel);
-        panel->hide();
+    if (_scroll) {
+        _panels->hide_all();
+        _tournament_bar->hide();
+        _error_label->hide();
     }
-    _tournament_bar->hide();
-    _error_label->hide();
 
-    if (_watchlist_btn)
-        _watchlist_btn->setIcon(icon(QStringLiteral("star")));
-    _settings_btn->setIcon(icon(QStringLiteral("settings")));
+    _header->show_open_panel(false, false);
     _update_history_btn();
 
     _live_ticker->setVisible(_live_ticker->has_matches());
-
-    _minimize_btn->setIcon(icon(QStringLiteral("expand")));
-    _minimize_btn->setToolTip(QStringLiteral("Expandir"));
     _is_collapsed = true;
 
     setFixedHeight(_collapsed_window_height());
@@ -631,10 +471,9 @@ void PopupWindow::_collapse()
 
 void PopupWindow::_show_expanded_parts(bool visible)
 {
-    _today_btn->setVisible(visible);
-    if (_watchlist_btn)
-        _watchlist_btn->setVisible(visible);
-    _settings_btn->setVisible(visible);
+    _header->show_expanded(visible);
+    if (!_scroll)
+        return;
     _tabs->setVisible(visible);
     _date_nav->setVisible(visible);
     _banner->setVisible(visible);
@@ -642,6 +481,7 @@ void PopupWindow::_show_expanded_parts(bool visible)
 
 void PopupWindow::_expand()
 {
+    _need_expanded_parts();
     _is_collapsed = false;
     _auto_hide->expanded();
     _show_expanded_parts(true);
@@ -649,8 +489,7 @@ void PopupWindow::_expand()
 
     _show_panel(nullptr);
     const QDate shown_day = _controller.selected_date();
-    _update_tournament_bar(_matches);
-    _update_court_bar(_matches);
+    _filters->update_bars(_matches, false);
     // A dropped tournament filter may have moved the date: the loading
     // placeholder then stays until the new day's data.
     if (_controller.selected_date() == shown_day)
@@ -661,9 +500,6 @@ void PopupWindow::_expand()
     const int window_height = _expanded_height + 2 * SHADOW;
     setFixedHeight(window_height);
     move(expand_position(area, pos(), window_height));
-
-    _minimize_btn->setIcon(icon(QStringLiteral("minimize")));
-    _minimize_btn->setToolTip(QStringLiteral("Minimizar"));
 }
 
 void PopupWindow::_update_collapsed_height()

@@ -2,13 +2,11 @@
 
 #include "api/models.h"
 #include "ui/popup_geometry.h"
-#include "ui/tournament_windows.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 class MatchController;
@@ -19,22 +17,19 @@ class WatchlistStore;
 struct NotificationEvent;
 
 class QLabel;
-class QPushButton;
 class QVBoxLayout;
 
 class AutoHideDock;
 class CategoryTabBar;
 class CourtBar;
 class DateNavBar;
+class ListFilters;
 class LiveTicker;
 class MatchListView;
 class NotificationBanner;
-class NotificationHistoryPanel;
-class PanelSlides;
-class PulsingDot;
-class SettingsPanel;
+class PopupHeader;
+class SidePanels;
 class TournamentBar;
-class WatchlistPanel;
 
 // The application's one window: a frameless, always-on-top tool window with
 // a shadow, a header, the filter bars, and either the match list or one side
@@ -68,8 +63,8 @@ public:
 
     void set_auto_hide_mode(const QString &mode);
 
-    // The panel host: shows one panel in place of the match list (nullptr
-    // for the list). Any widget that was added with _add_panel can be shown.
+    // The panel host: shows one side panel in place of the match list
+    // (nullptr for the list).
     void _show_panel(QWidget *panel);
     QWidget *active_panel() const { return _active_panel; }
 
@@ -85,13 +80,15 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The header and the live ticker: what the collapsed bar shows.
     void _build_ui();
-    void _build_panels();
-    void _add_panel(QWidget *panel);
-    // A header button, put at the header's end.
-    QPushButton *_icon_btn(const QString &alias, const QString &tooltip, void (PopupWindow::*on_click)(),
-                           const QString &object_name = QStringLiteral("HeaderBtn"));
-
+    // The rest, which only the expanded window shows: the filter bars, the
+    // banner, the list, the error line and the side panels. The collapsed
+    // bar at start-up is shown without them; they are built right after its
+    // first frame, or when something needs them before that.
+    void _build_expanded_parts();
+    void _need_expanded_parts();
+    bool _history_panel_open() const;
     void _update_history_btn();
     void _set_history_badge(int count);
     void _apply_theme_ui(const QString &theme);
@@ -105,7 +102,6 @@ private:
     void _on_loading(bool loading);
     void _on_error(const QString &msg);
     void _go_to_today();
-    void _update_today_btn();
     void _on_tab_change(std::optional<MatchCategory> category);
     void _on_tournament_change(const std::optional<QString> &tournament);
     void _on_court_change(const std::optional<QString> &court);
@@ -117,11 +113,6 @@ private:
     // The cards of a list that arrives while the window is hidden are built
     // when it shows again.
     void _rebuild_cards_when_seen();
-    // Both return true when the bar dropped the window's selection, which
-    // the window then drops too.
-    bool _update_tournament_bar(const MatchList &matches);
-    bool _update_court_bar(const MatchList &matches);
-    bool _apply_date_range_for_tournament(const std::optional<QString> &tournament);
     void _show_loading_placeholder();
 
     // Placement and collapse.
@@ -138,26 +129,20 @@ private:
     PlayerCache *_player_cache = nullptr;
     NotificationHistory *_notification_history = nullptr;
     SettingsStore *_settings = nullptr;
-    // Stores the panels work on when the window was given none.
-    std::unique_ptr<PlayerCache> m_own_player_cache;
-    std::unique_ptr<NotificationHistory> m_own_history;
-    std::unique_ptr<SettingsStore> m_own_settings;
 
     MatchList _matches;
-    std::optional<MatchCategory> _active_category;
-    std::optional<QString> _active_tournament;
-    std::optional<QString> _active_court;
     bool _is_collapsed = false;
     int _expanded_height = popup_geometry::MAX_HEIGHT;
     QString _theme;
     QWidget *_active_panel = nullptr;
     int _history_badge_count = 0;
     bool _history_opened_from_collapsed = false;
-    TournamentWindows _tournament_date_ranges;
     std::optional<QPoint> _drag_pos;
     std::optional<QPoint> _collapsed_pos;
     AutoHideDock *_auto_hide = nullptr;
 
+    // The expanded parts are to be built on the next turn of the event loop.
+    bool m_expanded_parts_due = false;
     // The error line's text still applies (no data arrived since).
     bool m_error_active = false;
     // Hidden after being shown, and whether the cards wait for the last list.
@@ -166,27 +151,18 @@ private:
     QElapsedTimer m_deactivation_hide;
 
     QVBoxLayout *m_root = nullptr;
-    QWidget *_header = nullptr;
-    PulsingDot *_live_dot = nullptr;
-    QLabel *_spinner = nullptr;
-    QPushButton *_today_btn = nullptr;
-    QPushButton *_watchlist_btn = nullptr;
-    QPushButton *_history_btn = nullptr;
-    QPushButton *_settings_btn = nullptr;
-    QPushButton *_theme_btn = nullptr;
-    QPushButton *_minimize_btn = nullptr;
-    QPushButton *_tray_btn = nullptr;
+    // The title, the live dot, the loading mark and the buttons.
+    PopupHeader *_header = nullptr;
     LiveTicker *_live_ticker = nullptr;
     CategoryTabBar *_tabs = nullptr;
     TournamentBar *_tournament_bar = nullptr;
     DateNavBar *_date_nav = nullptr;
     CourtBar *_court_bar = nullptr;
+    // What the list is filtered by, kept in step with the bars above.
+    ListFilters *_filters = nullptr;
     NotificationBanner *_banner = nullptr;
-    WatchlistPanel *_watchlist_panel = nullptr;
-    NotificationHistoryPanel *_history_panel = nullptr;
-    SettingsPanel *_settings_panel = nullptr;
-    QList<QWidget *> m_panels;
-    PanelSlides *m_slides = nullptr;
+    // The watchlist, history and settings panels.
+    SidePanels *_panels = nullptr;
     // The match list, in its scroll area.
     MatchListView *_scroll = nullptr;
     QLabel *_error_label = nullptr;

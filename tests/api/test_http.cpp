@@ -5,6 +5,7 @@
 #include "temp_home.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -129,7 +130,6 @@ class TestHttp final : public QObject
 private slots:
     void initTestCase()
     {
-        HttpClient::global_init();
         m_server.serve("/ok", R"({"a":1})");
         m_server.serve("/missing", "nope", 404, "text/plain");
         m_server.serve("/broken", "oops", 500, "text/plain");
@@ -161,6 +161,23 @@ private slots:
     }
 
     void cleanupTestCase() { m_server.stop(); }
+
+#ifdef Q_OS_LINUX
+    // Start-up pays nothing for libcurl and all it brings along: the library
+    // is loaded by the first transfer, not with the program or a client.
+    void curl_is_loaded_by_the_first_transfer()
+    {
+        const auto curl_mapped = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcurl");
+        };
+        QVERIFY(!curl_mapped());
+        HttpClient client;
+        QVERIFY(!curl_mapped());
+        QVERIFY(client.get(m_server.base_url() + QStringLiteral("/ok")).ok());
+        QVERIFY(curl_mapped());
+    }
+#endif
 
     void status_and_body_data()
     {
@@ -197,7 +214,8 @@ private slots:
         const HttpResult r = client.get(m_server.base_url() + QStringLiteral("/echo"),
                                         {{QStringLiteral("startDate"), QStringLiteral("01/06/2025")},
                                          {QStringLiteral("q"), QStringLiteral("a b&c=d")},
-                                         {QStringLiteral("name"), QStringLiteral("Šwiątek")}},
+                                         {QStringLiteral("name"), QStringLiteral("Šwiątek")},
+                                         {QStringLiteral("mark"), QStringLiteral("~-._*'()!")}},
                                         options);
         QVERIFY2(r.ok(), qPrintable(r.error));
         const QString text = QString::fromUtf8(r.body);
@@ -211,6 +229,10 @@ private slots:
         // Parameters keep their order.
         QVERIFY(text.contains(QStringLiteral("target /echo?startDate=")));
         QVERIFY(text.indexOf(QStringLiteral("startDate=")) < text.indexOf(QStringLiteral("&q=")));
+        // Everything but letters, digits and -._~ goes as %XX of its UTF-8.
+        QVERIFY2(text.contains(QStringLiteral("target /echo?startDate=01%2F06%2F2025&q=a%20b%26c%3Dd"
+                                              "&name=%C5%A0wi%C4%85tek&mark=~-._%2A%27%28%29%21\n")),
+                 qPrintable(text));
     }
 
     void timeout_ends_a_stalled_answer()

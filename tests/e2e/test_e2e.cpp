@@ -185,6 +185,11 @@ private slots:
         start_app(app, home);
         QTRY_VERIFY_WITH_TIMEOUT(demo_state().value("step", 0) >= 6, 60000);
         hold(true);
+        // The user opens the window (a second start does what the tray's
+        // "Abrir" does): its cards show the players' flags.
+        QProcess opener;
+        start_app(opener, home);
+        QVERIFY(opener.waitForFinished(SECOND_START_MS));
         wait_for_refreshes(1);
         stop_app(app);
 

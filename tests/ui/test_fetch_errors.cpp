@@ -227,10 +227,10 @@ private slots:
         client.set_today_provider([] { return DAY; });
         MatchController controller(client);
         PopupWindow window(controller, nullptr, nullptr, nullptr, nullptr, QStringLiteral("dark"));
-        auto *line = window.findChild<QLabel *>(QStringLiteral("ErrorLabel"));
 
         MessageCapture capture;
         show_and_settle(window, controller);
+        auto *line = window.findChild<QLabel *>(QStringLiteral("ErrorLabel"));
         capture.clear();
         QSignalSpy errors(&controller, &MatchController::error_occurred);
         controller.set_date(DAY);

@@ -118,8 +118,13 @@ void TestHiDpi::window_shows_icons_at_the_ratio()
     QCOMPARE(banner_icon.devicePixelRatio(), 2.0);
     QCOMPARE(banner_icon.size(), QSize(28, 28));
 
+    // The history panel is built when it is first opened.
+    for (QPushButton *button : window.findChildren<QPushButton *>(QStringLiteral("HeaderBtn"))) {
+        if (button->toolTip() == QStringLiteral("Histórico de notificações"))
+            button->click();
+    }
     auto *panel = window.findChild<NotificationHistoryPanel *>();
-    panel->refresh();
+    QVERIFY(panel);
     const auto history_icons = panel->findChildren<QLabel *>(QStringLiteral("HistoryIcon"));
     QVERIFY(!history_icons.isEmpty());
     for (QLabel *label : history_icons) {

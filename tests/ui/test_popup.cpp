@@ -277,6 +277,9 @@ private slots:
     void failed_fetch_keeps_the_cards();
 
     // The real panels, banner and ticker in the window.
+    void side_panels_are_built_when_first_opened_data();
+    void side_panels_are_built_when_first_opened();
+    void panels_built_late_show_what_came_before();
     void history_panel_lists_the_store_and_feeds_the_badge();
     void settings_panel_sets_the_docking_of_the_next_collapse();
     void watchlist_panel_learns_the_players_of_the_day();
@@ -400,12 +403,12 @@ void TestPopup::switching_panels_slides_the_old_one_out()
 {
     auto window = make_window(true);
     window->show_near(QRect());
-    auto *watchlist_panel = window->findChild<QWidget *>(QStringLiteral("WatchlistPanel"));
-    auto *settings_panel = window->findChild<QWidget *>(QStringLiteral("SettingsPanel"));
     auto *star = button_with_tooltip(window.get(), QStringLiteral("Jogadores favoritos"));
     auto *gear = button_with_tooltip(window.get(), QStringLiteral("Configurações"));
 
     star->click();
+    auto *watchlist_panel = window->findChild<QWidget *>(QStringLiteral("WatchlistPanel"));
+    QVERIFY(watchlist_panel);
     QCOMPARE(window->active_panel(), watchlist_panel);
     QCOMPARE(star->icon().cacheKey(), icon(QStringLiteral("star_fill"), QStringLiteral("#E94560")).cacheKey());
     finish_animations(watchlist_panel);
@@ -413,6 +416,8 @@ void TestPopup::switching_panels_slides_the_old_one_out()
     const int full_height = watchlist_panel->height();
 
     gear->click();
+    auto *settings_panel = window->findChild<QWidget *>(QStringLiteral("SettingsPanel"));
+    QVERIFY(settings_panel);
     QCOMPARE(window->active_panel(), settings_panel);
     QVERIFY(settings_panel->isVisible());
     QVERIFY(!window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"))->isVisible());
@@ -441,11 +446,12 @@ void TestPopup::pressing_a_panel_button_twice_returns_to_the_list()
 {
     auto window = make_window(false);
     window->show_near(QRect());
-    auto *settings_panel = window->findChild<QWidget *>(QStringLiteral("SettingsPanel"));
     auto *gear = button_with_tooltip(window.get(), QStringLiteral("Configurações"));
     auto *list = window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"));
 
     gear->click();
+    auto *settings_panel = window->findChild<QWidget *>(QStringLiteral("SettingsPanel"));
+    QVERIFY(settings_panel);
     auto *slide_in = running_animation(settings_panel);
     QVERIFY(slide_in);
     QCOMPARE(slide_in->duration(), 260);
@@ -468,10 +474,11 @@ void TestPopup::panel_shown_again_while_sliding_out_stays_visible()
 {
     auto window = make_window(false);
     window->show_near(QRect());
-    auto *settings_panel = window->findChild<QWidget *>(QStringLiteral("SettingsPanel"));
     auto *gear = button_with_tooltip(window.get(), QStringLiteral("Configurações"));
 
     gear->click();
+    auto *settings_panel = window->findChild<QWidget *>(QStringLiteral("SettingsPanel"));
+    QVERIFY(settings_panel);
     finish_animations(window.get());
     gear->click(); // slide-out starts
     gear->click(); // shown again before it ends
@@ -537,7 +544,9 @@ void TestPopup::banner_only_when_expanded_and_allowed()
     else
         window->show_near(QRect());
     window->on_notification(make_event());
-    QCOMPARE(window->findChild<NotificationBanner *>()->is_showing(), banners == 1);
+    // The collapsed bar may have no banner yet.
+    const auto *banner = window->findChild<NotificationBanner *>();
+    QCOMPARE(banner && banner->is_showing(), banners == 1);
     auto *bell = button_with_tooltip(window.get(), QStringLiteral("Histórico de notificações"));
     QCOMPARE(bell->icon().cacheKey(),
              icon_with_badge(QStringLiteral("bell_fill"), 1, QStringLiteral("#E94560")).cacheKey());
@@ -547,10 +556,11 @@ void TestPopup::history_opened_from_collapsed_window()
 {
     auto window = make_window(false);
     window->show_at_startup();
-    auto *history_panel = window->findChild<QWidget *>(QStringLiteral("HistoryPanel"));
     auto *bell = button_with_tooltip(window.get(), QStringLiteral("Histórico de notificações"));
 
     bell->click();
+    auto *history_panel = window->findChild<QWidget *>(QStringLiteral("HistoryPanel"));
+    QVERIFY(history_panel);
     QVERIFY(!window->is_collapsed());
     QCOMPARE(window->active_panel(), history_panel);
     bell->click();
@@ -750,7 +760,13 @@ void TestPopup::startup_places_collapsed_bar_at_top_centre()
     for (const QString &hidden : {QStringLiteral("Jogadores favoritos"), QStringLiteral("Configurações")})
         QVERIFY(!button_with_tooltip(window.get(), hidden)->isVisible());
     QVERIFY(!window->findChild<QPushButton *>(QStringLiteral("TodayBtn"))->isVisible());
+    // The parts that only the expanded window shows come after the bar's
+    // first frame, hidden.
+    QVERIFY(!window->findChild<MatchListView *>());
+    QTRY_VERIFY(window->findChild<QScrollArea *>(QStringLiteral("MatchScroll")));
     QVERIFY(!window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"))->isVisible());
+    QVERIFY(!window->findChild<DateNavBar *>()->isVisible());
+    QCOMPARE(window->height(), 62);
 
     // Expanding restores the height remembered at start-up.
     button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
@@ -1659,6 +1675,103 @@ void TestPopup::failed_fetch_keeps_the_cards()
     qputenv("CORVANE_ESPN_API_BASE", "http://127.0.0.1:9");
 }
 
+void TestPopup::side_panels_are_built_when_first_opened_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("panel");
+
+    QTest::newRow("favourites") << QStringLiteral("Jogadores favoritos") << QStringLiteral("WatchlistPanel");
+    QTest::newRow("history") << QStringLiteral("Histórico de notificações") << QStringLiteral("HistoryPanel");
+    QTest::newRow("settings") << QStringLiteral("Configurações") << QStringLiteral("SettingsPanel");
+}
+
+// Start-up builds none of the side panels; each is built by its button, once,
+// in its place in the column (after the panels above it, before the list).
+void TestPopup::side_panels_are_built_when_first_opened()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, panel);
+    const QStringList panels = {QStringLiteral("WatchlistPanel"), QStringLiteral("HistoryPanel"),
+                                QStringLiteral("SettingsPanel")};
+
+    auto window = make_window(true);
+    window->show_at_startup();
+    button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    for (const QString &name : panels)
+        QVERIFY2(!window->findChild<QWidget *>(name), qPrintable(name));
+
+    auto *press = button_with_tooltip(window.get(), button);
+    press->click();
+    auto *built = window->findChild<QWidget *>(panel);
+    QVERIFY(built);
+    QCOMPARE(window->active_panel(), built);
+    for (const QString &name : panels)
+        QCOMPARE(window->findChild<QWidget *>(name) != nullptr, name == panel);
+    finish_animations(window.get());
+    QVERIFY(built->isVisible());
+    QVERIFY(!window->findChild<QScrollArea *>(QStringLiteral("MatchScroll"))->isVisible());
+
+    press->click();
+    finish_animations(window.get());
+    QCOMPARE(window->active_panel(), nullptr);
+    press->click();
+    QCOMPARE(window->findChildren<QWidget *>(panel).size(), 1);
+    QCOMPARE(window->active_panel(), built);
+
+    // The others, built later, take their places around it.
+    for (const QString &tooltip : {QStringLiteral("Configurações"), QStringLiteral("Histórico de notificações"),
+                                   QStringLiteral("Jogadores favoritos")}) {
+        button_with_tooltip(window.get(), tooltip)->click();
+        finish_animations(window.get());
+    }
+    QLayout *column = window->layout();
+    QList<int> places;
+    for (const QString &name : panels + QStringList{QStringLiteral("MatchScroll")})
+        places << column->indexOf(window->findChild<QWidget *>(name));
+    QCOMPARE(places, (QList<int>{places.at(0), places.at(0) + 1, places.at(0) + 2, places.at(0) + 3}));
+    QCOMPARE(column->indexOf(window->findChild<QWidget *>(QStringLiteral("NotificationBanner"))) + 1,
+             places.at(0));
+}
+
+// What happens before a panel is built shows in it once it is: a star clicked
+// on a card, the players of the day, a notification and its badge.
+void TestPopup::panels_built_late_show_what_came_before()
+{
+    auto window = make_window(true);
+    window->show_near(QRect());
+    emit m_controller->data_updated({list_match({1, QStringLiteral("Roma")})});
+    list_cards(window.get()).at(0)->findChildren<QPushButton *>(QStringLiteral("FavoriteBtn")).at(1)->click();
+    QVERIFY(m_watchlist->contains(QStringLiteral("Away 1")));
+    QVERIFY(m_players->all().contains(QStringLiteral("Home 1")));
+    m_history->push(make_event());
+    window->on_notification(make_event());
+    auto *bell = button_with_tooltip(window.get(), QStringLiteral("Histórico de notificações"));
+    const QString red = QStringLiteral("#E94560");
+    QCOMPARE(bell->icon().cacheKey(), icon_with_badge(QStringLiteral("bell_fill"), 1, red).cacheKey());
+
+    button_with_tooltip(window.get(), QStringLiteral("Jogadores favoritos"))->click();
+    auto *favourites = window->findChild<WatchlistPanel *>();
+    QVERIFY(favourites);
+    favourites->findChild<QLineEdit *>(QStringLiteral("WatchlistSearch"))->setText(QStringLiteral("Home 1"));
+    QStringList names;
+    for (QLabel *label : favourites->findChildren<QLabel *>(QStringLiteral("WatchlistPlayerName")))
+        if (label->isVisibleTo(favourites))
+            names << label->text();
+    // The favourite first, then the known player found.
+    QCOMPARE(names, (QStringList{QStringLiteral("Away 1"), QStringLiteral("Home 1")}));
+
+    bell->click();
+    auto *history = window->findChild<NotificationHistoryPanel *>();
+    QVERIFY(history);
+    QCOMPARE(window->active_panel(), history);
+    int rows = 0;
+    for (QWidget *row : history->findChildren<QWidget *>(QStringLiteral("HistoryRow")))
+        rows += row->isVisibleTo(history) ? 1 : 0;
+    QCOMPARE(rows, 1);
+    QCOMPARE(m_history->unread_count(), 0);
+    QCOMPARE(bell->icon().cacheKey(), icon(QStringLiteral("bell_fill"), red).cacheKey());
+}
+
 void TestPopup::history_panel_lists_the_store_and_feeds_the_badge()
 {
     m_history->push(make_event());
@@ -1666,7 +1779,9 @@ void TestPopup::history_panel_lists_the_store_and_feeds_the_badge()
     window->update_notification_badge(m_history->unread_count());
     window->show_near(QRect());
     auto *bell = button_with_tooltip(window.get(), QStringLiteral("Histórico de notificações"));
+    bell->click();
     auto *panel = window->findChild<NotificationHistoryPanel *>();
+    QVERIFY(panel);
     const QString red = QStringLiteral("#E94560");
     // Rows replaced by a rebuild are hidden until the event loop deletes them.
     const auto rows = [panel] {
@@ -1677,7 +1792,6 @@ void TestPopup::history_panel_lists_the_store_and_feeds_the_badge()
         return shown;
     };
 
-    bell->click();
     QCOMPARE(window->active_panel(), panel);
     QCOMPARE(rows().size(), 1);
     QCOMPARE(m_history->unread_count(), 0);
