@@ -7,7 +7,8 @@
 #   bash bench/footprint.sh            # about six minutes
 #
 # Knobs (environment): BUILD_DIR (default build), CPU_WINDOW_S (60),
-# REFRESHES (1000), STARTUP_RUNS (7).
+# REFRESHES (1000), STARTUP_RUNS (7), FOOTPRINT_ONLY (empty: everything;
+# cpu_expanded: only the expanded window's CPU and frame rate).
 #
 # Everything runs on 127.0.0.1 against the demo server (bench/ten_live.json:
 # ten matches live for hours) or a captured Grand Slam scoreboard served as
@@ -21,6 +22,7 @@ build=${BUILD_DIR:-build}
 window=${CPU_WINDOW_S:-60}
 refreshes=${REFRESHES:-1000}
 startup_runs=${STARTUP_RUNS:-7}
+only=${FOOTPRINT_ONLY:-}
 fixture=${CORVANE_FIXTURES_DIR:-../shared/fixtures}/espn/atp-scoreboard-2025-06-01-roland-garros-full.json
 
 bash tools/install-deps.sh xvfb >/dev/null
@@ -87,9 +89,9 @@ measure_cpu() {
     pid=$(sed -n 's/^pid //p' "$log")
     sleep 5 # first flags, first layouts
     local t0 l0 t1 l1
-    t0=$(cpu_ticks "$pid"); l0=$(lists_seen "$log")
+    t0=$(cpu_ticks "$pid"); l0=$(lists_seen "$log"); grep '^frames ' "$log" | tail -1 >"$work/$name.frames"
     sleep "$window"
-    t1=$(cpu_ticks "$pid"); l1=$(lists_seen "$log")
+    t1=$(cpu_ticks "$pid"); l1=$(lists_seen "$log"); grep '^frames ' "$log" | tail -1 >>"$work/$name.frames"
     kill "$pid"
     wait "$launcher" || true
     awk -v d=$((t1 - t0)) -v hz="$hz" -v w="$window" -v l=$((l1 - l0)) \
@@ -104,8 +106,33 @@ echo "machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/c
 echo "build:   $build ($(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt"))"
 echo
 
+cpu_line() {
+    read -r pct lists ms <"$work/$1.cpu"
+    printf '  %-34s %6s%% of one core  (%s ms CPU in %s s, %s lists)  target %s\n' "$2" "$pct" "$ms" "$window" "$lists" "$3"
+}
+# What the expanded window painted in the measured time, from the driver's
+# "frames" lines at its start and end: repaint passes of the window a second
+# (frames), and paint events a second of the window itself, of the cards, of
+# their live dots and balls and of the header's dot.
+frames_line() {
+    awk '{ for (i = 2; i <= NF; ++i) v[NR, i] = $i }
+         END { s = (v[2, 2] - v[1, 2]) / 1000; if (s <= 0) exit
+               printf "  %-34s %.1f frames/s; paints/s: window %.1f, cards %.1f, card dots %.1f, balls %.1f, header dot %.1f\n",
+                      "frames, expanded (Xvfb)", (v[2, 3] - v[1, 3]) / s, (v[2, 4] - v[1, 4]) / s, (v[2, 5] - v[1, 5]) / s,
+                      (v[2, 6] - v[1, 6]) / s, (v[2, 7] - v[1, 7]) / s, (v[2, 8] - v[1, 8]) / s }' "$work/expanded.frames"
+}
+
 # --- CPU: ten live matches refreshing every 15 s, three windows side by side
 live_base=$(start_server live "$bin/corvane-demo-server" --port 0 --scenario bench/ten_live.json --step-ms 15000)
+if [ "$only" = cpu_expanded ]; then
+    # In a subshell as below: its trap must not replace the cleanup's.
+    measure_cpu expanded expanded xvfb &
+    wait $!
+    echo "CPU, ten live matches refreshing every 15 s:"
+    cpu_line expanded "expanded, ten live cards (Xvfb)" "<= 1.5%"
+    frames_line
+    exit 0
+fi
 measurers=()
 measure_cpu hidden hidden offscreen &
 measurers+=($!)
@@ -116,15 +143,12 @@ measurers+=($!)
 measure_cpu expanded expanded xvfb &
 measurers+=($!)
 for m in "${measurers[@]}"; do wait "$m"; done
-cpu_line() {
-    read -r pct lists ms <"$work/$1.cpu"
-    printf '  %-34s %6s%% of one core  (%s ms CPU in %s s, %s lists)  target %s\n' "$2" "$pct" "$ms" "$window" "$lists" "$3"
-}
 echo "CPU, ten live matches refreshing every 15 s:"
 cpu_line hidden "hidden from the start" "<= 0.2%"
 cpu_line hidden_after_expand "hidden after being expanded" "<= 0.2%"
 cpu_line collapsed "collapsed bar shown (offscreen)" "-"
-cpu_line expanded "expanded, ten live cards (Xvfb)" "<= 3%"
+cpu_line expanded "expanded, ten live cards (Xvfb)" "<= 1.5%"
+frames_line
 echo
 
 # --- Memory with a Grand Slam day (the busiest day of the capture: 64 matches)
