@@ -107,6 +107,7 @@ void PopupWindow::_build_ui()
     header_layout->setSpacing(6);
 
     _live_dot = new PulsingDot(_header);
+    _live_dot->set_backdrop({QStringLiteral("QWidget#Header")});
     _live_dot->hide();
     header_layout->addWidget(_live_dot);
 
