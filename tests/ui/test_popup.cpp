@@ -1021,8 +1021,8 @@ void TestPopup::animation_frame_paints_only_the_figures_data()
     for (const QString &theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
         for (const QString &state :
              {QStringLiteral("live card"), QStringLiteral("hovered live card"),
-              QStringLiteral("live card after a theme switch"), QStringLiteral("loading"),
-              QStringLiteral("collapsed ticker")})
+              QStringLiteral("live card after a theme switch"), QStringLiteral("live card docked at the top"),
+              QStringLiteral("loading"), QStringLiteral("collapsed ticker")})
             QTest::newRow(qPrintable(state + QStringLiteral(", ") + theme)) << theme << state;
     }
 }
@@ -1042,11 +1042,21 @@ void TestPopup::animation_frame_paints_only_the_figures()
     // Showing the window refreshes the day.
     const bool loading = state == QLatin1String("loading");
     m_client->set_day(QDate::currentDate(), loading ? MatchList() : MatchList{live});
+    // Docked, the header and the list get style sheets of their own.
+    const bool docked = state == QLatin1String("live card docked at the top");
+    if (docked)
+        m_settings->set(QStringLiteral("auto_hide_mode"), std::string("top"));
     auto window = make_window(false, true, first_theme);
     QSignalSpy lists(m_controller.get(), &MatchController::data_updated);
-    window->show_near(QRect());
+    if (docked) {
+        window->show_at_startup();
+        button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    } else {
+        window->show_near(QRect());
+    }
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTRY_COMPARE(lists.size(), 1);
+    QCOMPARE(window->findChild<QWidget *>(QStringLiteral("Header"))->styleSheet().isEmpty(), !docked);
 
     if (loading) {
         emit m_controller->loading_state(true);
