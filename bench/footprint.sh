@@ -8,8 +8,9 @@
 #   FOOTPRINT_ONLY=startup bash bench/footprint.sh   # the start-up part alone
 #
 # Knobs (environment): BUILD_DIR (default build), CPU_WINDOW_S (60),
-# REFRESHES (1000), STARTUP_RUNS (7), FOOTPRINT_ONLY (startup: only the
-# start-up figures).
+# REFRESHES (1000), STARTUP_RUNS (7), FOOTPRINT_ONLY (empty: everything;
+# startup: only the start-up figures; cpu_expanded: only the expanded
+# window's CPU and frame rate).
 #
 # Everything runs on 127.0.0.1 against the demo server (bench/ten_live.json:
 # ten matches live for hours) or a captured Grand Slam scoreboard served as
@@ -29,7 +30,7 @@ fixture=${CORVANE_FIXTURES_DIR:-../shared/fixtures}/espn/atp-scoreboard-2025-06-
 bash tools/install-deps.sh xvfb >/dev/null
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)" \
-    --target corvane-footprint corvane-demo-server corvane-grand-slam-server >/dev/null
+    --target corvane-footprint corvane-demo-server corvane-grand-slam-server corvane-repaint-anchor >/dev/null
 bin=$build/bin
 work=$(mktemp -d)
 pids=()
@@ -74,25 +75,30 @@ wait_for() {
 }
 
 cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
-lists_seen() { grep -c '^refresh ' "$1"; }
+lists_seen() { grep -c '^refresh ' "$1" || true; }
 
-# measure_cpu NAME MODE DISPLAY(offscreen|xvfb) : writes "<percent> <lists>" to $work/NAME.cpu
+# measure_cpu NAME MODE DISPLAY(offscreen|xvfb) [PROGRAM ARGS...] : writes
+# "<percent> <lists>" to $work/NAME.cpu; the program is the driver in MODE
+# unless given.
 measure_cpu() {
     local name=$1 mode=$2 display=$3 log=$work/$1.out
+    shift 3
+    local program=("$bin/corvane-footprint" --mode "$mode")
+    [ $# -gt 0 ] && program=("$@")
     local prefix=(env QT_QPA_PLATFORM=offscreen)
     [ "$display" = xvfb ] && prefix=(xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb)
     # shellcheck disable=SC2046
     env $(app_env "$live_base" "$work/profile-$name") "${prefix[@]}" \
-        "$bin/corvane-footprint" --mode "$mode" >"$log" 2>"$work/$name.err" &
+        "${program[@]}" >"$log" 2>"$work/$name.err" &
     local launcher=$! pid=
     trap 'kill $launcher $pid 2>/dev/null || true' EXIT
     wait_for "$log" '^ready' 60
     pid=$(sed -n 's/^pid //p' "$log")
     sleep 5 # first flags, first layouts
     local t0 l0 t1 l1
-    t0=$(cpu_ticks "$pid"); l0=$(lists_seen "$log")
+    t0=$(cpu_ticks "$pid"); l0=$(lists_seen "$log"); grep '^frames ' "$log" | tail -1 >"$work/$name.frames"
     sleep "$window"
-    t1=$(cpu_ticks "$pid"); l1=$(lists_seen "$log")
+    t1=$(cpu_ticks "$pid"); l1=$(lists_seen "$log"); grep '^frames ' "$log" | tail -1 >>"$work/$name.frames"
     kill "$pid"
     wait "$launcher" || true
     awk -v d=$((t1 - t0)) -v hz="$hz" -v w="$window" -v l=$((l1 - l0)) \
@@ -107,9 +113,49 @@ echo "machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/c
 echo "build:   $build ($(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt"))"
 echo
 
-if [ -z "$only" ]; then
+cpu_line() {
+    read -r pct lists ms <"$work/$1.cpu"
+    printf '  %-34s %6s%% of one core  (%s ms CPU in %s s, %s lists)  target %s\n' "$2" "$pct" "$ms" "$window" "$lists" "$3"
+}
+# frames_line NAME LABEL : what a window painted in the measured time, from
+# the "frames" lines at its start and end: repaint passes of the window a
+# second (frames), and paint events a second of the window itself, of the
+# cards, of their live dots (the anchor's dots) and balls and of the header's
+# dot.
+frames_line() {
+    awk -v label="$2" '{ for (i = 2; i <= NF; ++i) v[NR, i] = $i }
+         END { s = (v[2, 2] - v[1, 2]) / 1000; if (s <= 0) exit
+               printf "  %-34s %.1f frames/s; paints/s: window %.1f, cards %.1f, card dots %.1f, balls %.1f, header dot %.1f\n",
+                      label, (v[2, 3] - v[1, 3]) / s, (v[2, 4] - v[1, 4]) / s, (v[2, 5] - v[1, 5]) / s,
+                      (v[2, 6] - v[1, 6]) / s, (v[2, 7] - v[1, 7]) / s, (v[2, 8] - v[1, 8]) / s }' "$work/$1.frames"
+}
+# The anchor of the expanded window, measured beside it: a bare window of the
+# popup's kind repainting eight small dots (about what the expanded window's
+# frames repaint: the dots of the cards in sight, the header's, now and then
+# a ball) at 60 frames a second. xvfb-run -a takes a free display: the two
+# start a moment apart.
+anchor=(anchor - xvfb "$bin/corvane-repaint-anchor" --widgets 8 --fps 60)
+anchor_lines() {
+    cpu_line anchor "anchor: bare window, 8 dots 60/s" "-"
+    frames_line anchor "frames, anchor (Xvfb)"
+}
+
+if [ "$only" != startup ]; then
 # --- CPU: ten live matches refreshing every 15 s, three windows side by side
 live_base=$(start_server live "$bin/corvane-demo-server" --port 0 --scenario bench/ten_live.json --step-ms 15000)
+if [ "$only" = cpu_expanded ]; then
+    # In subshells as below: their traps must not replace the cleanup's.
+    measure_cpu expanded expanded xvfb &
+    expanded=$!
+    sleep 3
+    measure_cpu "${anchor[@]}" &
+    wait "$expanded" $!
+    echo "CPU, ten live matches refreshing every 15 s:"
+    cpu_line expanded "expanded, ten live cards (Xvfb)" "<= 1.5%"
+    frames_line expanded "frames, expanded (Xvfb)"
+    anchor_lines
+    exit 0
+fi
 measurers=()
 measure_cpu hidden hidden offscreen &
 measurers+=($!)
@@ -119,16 +165,17 @@ measure_cpu collapsed collapsed offscreen &
 measurers+=($!)
 measure_cpu expanded expanded xvfb &
 measurers+=($!)
+sleep 3
+measure_cpu "${anchor[@]}" &
+measurers+=($!)
 for m in "${measurers[@]}"; do wait "$m"; done
-cpu_line() {
-    read -r pct lists ms <"$work/$1.cpu"
-    printf '  %-34s %6s%% of one core  (%s ms CPU in %s s, %s lists)  target %s\n' "$2" "$pct" "$ms" "$window" "$lists" "$3"
-}
 echo "CPU, ten live matches refreshing every 15 s:"
 cpu_line hidden "hidden from the start" "<= 0.2%"
 cpu_line hidden_after_expand "hidden after being expanded" "<= 0.2%"
 cpu_line collapsed "collapsed bar shown (offscreen)" "-"
-cpu_line expanded "expanded, ten live cards (Xvfb)" "<= 3%"
+cpu_line expanded "expanded, ten live cards (Xvfb)" "<= 1.5%"
+frames_line expanded "frames, expanded (Xvfb)"
+anchor_lines
 echo
 
 # --- Memory with a Grand Slam day (the busiest day of the capture: 64 matches)

@@ -19,6 +19,13 @@
 //                          arena in use; widgets: every widget of the
 //                          application, those waiting for their deferred
 //                          delete too)
+//   frames <ms> <repaints> <window> <cards> <card dots> <balls> <header dot>
+//                          every second from the first list on, counted
+//                          since the start: milliseconds, the window's
+//                          repaint passes (update requests), and the paint
+//                          events of the window itself, of the match cards,
+//                          of their live dots and server balls and of the
+//                          header's pulsing dot
 // --first-paint quits right after the first paint; --refreshes N quits
 // --settle-ms (default 0) after the N-th list.
 
@@ -26,10 +33,12 @@
 
 #include "api/models.h"
 #include "core/controller.h"
+#include "ui/animated_widgets.h"
 #include "ui/match_card.h"
 #include "ui/popup.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QRect>
 #include <QTimer>
@@ -112,6 +121,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Paint)
+            count_paint(watched);
+        else if (event->type() == QEvent::UpdateRequest && watched == m_popup)
+            ++m_frames.repaints;
         if (!m_painted && event->type() == QEvent::Paint && qobject_cast<PopupWindow *>(watched)) {
             m_painted = true;
             say("first_paint_ns %lld", wall_ns());
@@ -122,6 +135,35 @@ protected:
     }
 
 private:
+    struct Frames {
+        long long repaints = 0;
+        long long window = 0;
+        long long cards = 0;
+        long long card_dots = 0;
+        long long balls = 0;
+        long long header_dot = 0;
+    };
+
+    void count_paint(QObject *watched)
+    {
+        if (watched == m_popup)
+            ++m_frames.window;
+        else if (qobject_cast<MatchCard *>(watched))
+            ++m_frames.cards;
+        else if (qobject_cast<match_card::LiveDot *>(watched))
+            ++m_frames.card_dots;
+        else if (qobject_cast<match_card::BouncingBall *>(watched))
+            ++m_frames.balls;
+        else if (qobject_cast<PulsingDot *>(watched))
+            ++m_frames.header_dot;
+    }
+
+    void report_frames()
+    {
+        say("frames %lld %lld %lld %lld %lld %lld %lld", m_since_ready.elapsed(), m_frames.repaints,
+            m_frames.window, m_frames.cards, m_frames.card_dots, m_frames.balls, m_frames.header_dot);
+    }
+
     void on_list(const MatchList &matches)
     {
         ++m_lists;
@@ -142,8 +184,13 @@ private:
         }
         const auto widgets = static_cast<int>(QApplication::allWidgets().size());
         say("refresh %d %d %ld %ld %d %d %d", m_lists, live, rss_kb(), heap_kb(), listed, alive, widgets);
-        if (m_lists == 1)
+        if (m_lists == 1) {
             say("ready");
+            m_since_ready.start();
+            auto *every_second = new QTimer(this);
+            connect(every_second, &QTimer::timeout, this, [this] { report_frames(); });
+            every_second->start(1000);
+        }
         if (m_options.refreshes > 0 && m_lists == m_options.refreshes) {
             QTimer::singleShot(m_options.settle_ms, this, [] {
                 say("final %ld %ld", rss_kb(), heap_kb());
@@ -156,6 +203,8 @@ private:
     PopupWindow *m_popup = nullptr;
     bool m_painted = false;
     int m_lists = 0;
+    Frames m_frames;
+    QElapsedTimer m_since_ready;
 };
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "ui/animated_widgets.h"
 
+#include "ui/styles.h"
+
+#include <QEvent>
 #include <QPainter>
 
 namespace {
@@ -12,10 +15,60 @@ const QString ACCENT = QStringLiteral("#E94560");
 } // namespace
 
 // ---------------------------------------------------------------------------
+// FigureWidget
+
+void FigureWidget::set_backdrop(const QStringList &selectors)
+{
+    m_backdrop_rules = selectors;
+    _read_backdrop();
+}
+
+void FigureWidget::update_figure()
+{
+    // The widget's rectangle clipped by each parent's, as the window clips it.
+    QRect area = rect();
+    for (const QWidget *widget = this; !widget->isWindow() && widget->parentWidget();
+         widget = widget->parentWidget()) {
+        area.translate(widget->pos());
+        area &= widget->parentWidget()->rect();
+        if (area.isEmpty())
+            return;
+    }
+    update();
+}
+
+void FigureWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (m_backdrop.isValid())
+        painter.fillRect(rect(), m_backdrop);
+    paint_figure(painter);
+}
+
+bool FigureWidget::event(QEvent *event)
+{
+    const bool done = QWidget::event(event);
+    // The style sheet's polish turns WA_OpaquePaintEvent off on every widget
+    // whose rules leave its background transparent, as the generic QWidget
+    // rule does; the polish event comes right after it, and the style change
+    // event after a new sheet.
+    if ((event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) && !m_backdrop_rules.isEmpty())
+        _read_backdrop();
+    return done;
+}
+
+void FigureWidget::_read_backdrop()
+{
+    m_backdrop = m_backdrop_rules.isEmpty() ? QColor() : sheet_backdrop(m_backdrop_rules);
+    setAttribute(Qt::WA_OpaquePaintEvent, m_backdrop.isValid());
+    update();
+}
+
+// ---------------------------------------------------------------------------
 // PulsingDot
 
 PulsingDot::PulsingDot(QWidget *parent)
-    : QWidget(parent)
+    : FigureWidget(parent)
 {
     setFixedSize(8, 8);
     m_animation = new LoopAnimation(this, "dot_opacity", {{1.0, 0.2, PULSE_MS, QEasingCurve::InOutSine}});
@@ -24,12 +77,11 @@ PulsingDot::PulsingDot(QWidget *parent)
 void PulsingDot::set_dot_opacity(double value)
 {
     m_opacity = value;
-    update();
+    update_figure();
 }
 
-void PulsingDot::paintEvent(QPaintEvent *)
+void PulsingDot::paint_figure(QPainter &painter)
 {
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     QColor color(ACCENT);
@@ -58,7 +110,7 @@ void PulsingDot::hideEvent(QHideEvent *event)
 // SpinnerWidget
 
 SpinnerWidget::SpinnerWidget(int side, const QString &color, QWidget *parent)
-    : QWidget(parent)
+    : FigureWidget(parent)
     , m_color(color)
 {
     setFixedSize(side, side);
@@ -68,12 +120,11 @@ SpinnerWidget::SpinnerWidget(int side, const QString &color, QWidget *parent)
 void SpinnerWidget::set_spin_angle(double value)
 {
     m_angle = value;
-    update();
+    update_figure();
 }
 
-void SpinnerWidget::paintEvent(QPaintEvent *)
+void SpinnerWidget::paint_figure(QPainter &painter)
 {
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen{QColor(m_color)};
     pen.setWidth(3);

@@ -21,6 +21,8 @@ const QString BALL_COLOR = QStringLiteral("#CCE03A");
 const QString THIN_SPACE = QStringLiteral("&thinsp;");
 const QString MUTED_OPEN = QStringLiteral("<font color=\"#6A7A8C\">");
 const QString MUTED_CLOSE = QStringLiteral("</font>");
+// The balls lie on the ticker's background, which lies on the window's.
+const QStringList BALL_BACKDROP{QStringLiteral("QWidget#PopupWindow"), QStringLiteral("QWidget#LiveTicker")};
 
 QString last_word(const QString &name)
 {
@@ -37,7 +39,7 @@ QString points_text(const Match &match, const std::optional<int> &points)
 } // namespace
 
 BouncingBall::BouncingBall(QWidget *parent)
-    : QWidget(parent)
+    : FigureWidget(parent)
 {
     setFixedSize(12, 14);
     m_group = new LoopAnimation(this, "ball_y",
@@ -50,7 +52,7 @@ void BouncingBall::set_ball_y(double value)
     const bool moved = static_cast<int>(value) != static_cast<int>(m_ball_y);
     m_ball_y = value;
     if (moved)
-        update();
+        update_figure();
 }
 
 void BouncingBall::set_active(bool active)
@@ -71,11 +73,10 @@ void BouncingBall::set_active(bool active)
     update();
 }
 
-void BouncingBall::paintEvent(QPaintEvent *)
+void BouncingBall::paint_figure(QPainter &painter)
 {
     if (!m_active)
         return;
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(BALL_COLOR));
@@ -84,7 +85,7 @@ void BouncingBall::paintEvent(QPaintEvent *)
 
 void BouncingBall::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    FigureWidget::showEvent(event);
     if (!m_active)
         return;
     if (m_group->state() == QAbstractAnimation::Paused)
@@ -95,7 +96,7 @@ void BouncingBall::showEvent(QShowEvent *event)
 
 void BouncingBall::hideEvent(QHideEvent *event)
 {
-    QWidget::hideEvent(event);
+    FigureWidget::hideEvent(event);
     if (m_group->state() == QAbstractAnimation::Running)
         m_group->pause();
 }
@@ -219,10 +220,8 @@ LiveTicker::LiveTicker(QWidget *parent)
 
     m_effect = new QGraphicsOpacityEffect(content);
     m_effect->setOpacity(1.0);
-    // Only on during a fade: an enabled effect renders the whole line into a
-    // pixmap again for every frame of the bouncing ball.
-    m_effect->setEnabled(false);
     content->setGraphicsEffect(m_effect);
+    _set_fading(false);
     m_fade_out = new QPropertyAnimation(m_effect, "opacity", this);
     m_fade_out->setObjectName(QStringLiteral("TickerFadeOut"));
     m_fade_out->setStartValue(1.0);
@@ -234,7 +233,7 @@ LiveTicker::LiveTicker(QWidget *parent)
     m_fade_in->setStartValue(0.0);
     m_fade_in->setEndValue(1.0);
     m_fade_in->setDuration(TICKER_FADE_MS);
-    connect(m_fade_in, &QPropertyAnimation::finished, this, [this] { m_effect->setEnabled(false); });
+    connect(m_fade_in, &QPropertyAnimation::finished, this, [this] { _set_fading(false); });
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("TickerAutoAdvance"));
@@ -262,7 +261,7 @@ void LiveTicker::set_matches(const MatchList &matches)
     m_fade_out->stop();
     m_fade_in->stop();
     m_effect->setOpacity(1.0);
-    m_effect->setEnabled(false);
+    _set_fading(false);
 
     if (has_matches()) {
         _update_content();
@@ -303,8 +302,20 @@ void LiveTicker::_start_fade()
     // The fade-out starts from full opacity; a fade-in still running would
     // pull the other way.
     m_fade_in->stop();
-    m_effect->setEnabled(true);
+    _set_fading(true);
     m_fade_out->start();
+}
+
+void LiveTicker::_set_fading(bool fading)
+{
+    // Only on during a fade: an enabled effect renders the whole line into a
+    // pixmap again for every frame of the bouncing ball. The effect draws
+    // that pixmap faded over what lies under the line, so meanwhile the balls
+    // must let it be painted: opaque, they would leave their squares for the
+    // effect to fade over nothing.
+    m_effect->setEnabled(fading);
+    for (BouncingBall *ball : {m_home_ball, m_away_ball})
+        ball->set_backdrop(fading ? QStringList() : BALL_BACKDROP);
 }
 
 void LiveTicker::_switch()

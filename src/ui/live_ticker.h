@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/models.h"
-#include "ui/loop_animation.h"
+#include "ui/animated_widgets.h"
 
 #include <QString>
 #include <QWidget>
@@ -23,7 +23,7 @@ namespace live_ticker {
 
 // The server ball beside a side's name: bounces while active, paints
 // nothing otherwise. Its loop pauses while the ball is hidden.
-class BouncingBall final : public QWidget
+class BouncingBall final : public FigureWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BouncingBall)
@@ -39,7 +39,7 @@ public:
     LoopAnimation *animation() const { return m_group; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paint_figure(QPainter &painter) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -96,6 +96,7 @@ private:
     void _step(int delta);
     void _auto_advance();
     void _start_fade();
+    void _set_fading(bool fading);
     void _switch();
     void _update_content();
 

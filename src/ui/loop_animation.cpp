@@ -2,9 +2,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QVariant>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 // The one timer of all running loops, a child of the application object.
@@ -22,13 +26,17 @@ public:
     static LoopClock *existing() { return s_alive; }
 
     qint64 now_ms() const { return m_elapsed.elapsed(); }
+    qreal frame_rate() const { return m_rate; }
 
     void add(LoopAnimation *loop)
     {
         if (!m_loops.contains(loop))
             m_loops.append(loop);
-        if (!m_timer.isActive())
-            m_timer.start();
+        if (!m_timer.isActive()) {
+            const QScreen *screen = QGuiApplication::primaryScreen();
+            m_rate = LoopAnimation::frame_rate_for(screen ? screen->refreshRate() : 0.0);
+            _schedule();
+        }
     }
 
     void remove(LoopAnimation *loop)
@@ -51,12 +59,23 @@ private:
     {
         s_alive = this;
         m_elapsed.start();
-        m_timer.setInterval(LoopAnimation::FRAME_MS);
-        m_timer.setTimerType(Qt::CoarseTimer);
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] { _tick(); });
     }
 
     ~LoopClock() override { s_alive = nullptr; }
+
+    // The next tick on the grid of frames counted from the clock's start: a
+    // timer of whole milliseconds keeps the rate (16 or 17 ms at 60 a
+    // second) and a late tick does not shift the ones after it.
+    void _schedule()
+    {
+        const double frame_ns = 1e9 / m_rate;
+        const qint64 now_ns = m_elapsed.nsecsElapsed();
+        const double next_ns = (std::floor(static_cast<double>(now_ns) / frame_ns) + 1.0) * frame_ns;
+        m_timer.start(std::max(1, static_cast<int>(std::ceil((next_ns - static_cast<double>(now_ns)) / 1e6))));
+    }
 
     void _tick()
     {
@@ -68,16 +87,29 @@ private:
         }
         m_ticking = false;
         m_loops.removeAll(nullptr);
-        if (m_loops.isEmpty())
-            m_timer.stop();
+        if (!m_loops.isEmpty() && !m_timer.isActive())
+            _schedule();
     }
 
     static inline LoopClock *s_alive = nullptr;
     QTimer m_timer;
     QElapsedTimer m_elapsed;
     QList<LoopAnimation *> m_loops;
+    qreal m_rate = LoopAnimation::MAX_FRAME_RATE;
     bool m_ticking = false;
 };
+
+qreal LoopAnimation::frame_rate_for(qreal hz)
+{
+    if (!(hz > 0.0))
+        return MAX_FRAME_RATE;
+    return std::clamp(hz, MIN_FRAME_RATE, MAX_FRAME_RATE);
+}
+
+qreal LoopAnimation::frame_rate()
+{
+    return LoopClock::instance().frame_rate();
+}
 
 LoopAnimation::LoopAnimation(QObject *target, const char *property, QList<Segment> segments)
     : QObject(target)

@@ -8,10 +8,11 @@
 #include <QObject>
 
 // The small looping animations (live dots, server balls, spinner) are
-// driven by one shared timer of FRAME_MS instead of Qt's animation timer,
-// which ticks 60 times a second for as long as any animation runs. Every
-// loop advances in the same tick, so the window repaints once per frame
-// for all of them; the timer runs only while some loop runs.
+// driven by one shared timer instead of Qt's animation timer. It ticks once
+// per frame of the primary screen, at most 60 and at least 30 times a
+// second, on a steady grid of frames; every loop advances in the same tick,
+// so the window repaints once per frame for all of them. The timer runs
+// only while some loop runs.
 //
 // A loop writes a number property of its target: one cycle is a sequence
 // of segments, each from one value to another along an easing curve, and
@@ -23,7 +24,15 @@ class LoopAnimation final : public QObject
     Q_DISABLE_COPY_MOVE(LoopAnimation)
 
 public:
-    static constexpr int FRAME_MS = 50;
+    static constexpr qreal MAX_FRAME_RATE = 60.0;
+    static constexpr qreal MIN_FRAME_RATE = 30.0;
+
+    // Frames a second for a screen refreshing hz times a second (0 when it
+    // does not say): one a refresh, within the bounds above.
+    static qreal frame_rate_for(qreal hz);
+    // The rate of the shared timer, from the primary screen when the timer
+    // last started.
+    static qreal frame_rate();
 
     struct Segment {
         qreal from = 0.0;

@@ -70,6 +70,12 @@ QString display_name(const Player &player)
     return player.short_name.isEmpty() ? player.name : player.short_name;
 }
 
+// What lies under a live card's dot and server ball: the list's background,
+// and over it the live card's (the live rule wins over the hover rule, so it
+// stays the same under the pointer).
+const QStringList LIVE_CARD_BACKDROP{QStringLiteral("QScrollArea"),
+                                     QStringLiteral(R"(QFrame#MatchCard[live="true"])")};
+
 bool has_winner(const Match &m)
 {
     return m.winner_code.has_value() && !m.winner_code->isEmpty();
@@ -132,8 +138,7 @@ void MatchCard::_build()
 
 QHBoxLayout *MatchCard::_status_badge()
 {
-    // A layout, not a widget: the live dot repaints 20 times a second, and
-    // every widget under it is painted again with it.
+    // A layout, not a widget: nothing of the badge lies under the live dot.
     auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -141,7 +146,9 @@ QHBoxLayout *MatchCard::_status_badge()
     const QString scheduled = QStringLiteral("ScheduledBadge");
     switch (m_match.status) {
     case MatchStatus::LIVE: {
-        layout->addWidget(new match_card::LiveDot(this));
+        auto *dot = new match_card::LiveDot(this);
+        dot->set_backdrop(LIVE_CARD_BACKDROP);
+        layout->addWidget(dot);
         const QString period = m_match.live_period.value_or(QString());
         layout->addWidget(
             _label(this, period.isEmpty() ? QStringLiteral("Ao vivo") : period, QStringLiteral("LiveBadge")));
@@ -179,10 +186,13 @@ QHBoxLayout *MatchCard::_player_row(const Player &player, const std::optional<Pl
     row->setSpacing(5);
 
     const bool live = m_match.status == MatchStatus::LIVE;
-    if (live && m_match.current_server == side)
-        row->addWidget(new match_card::BouncingBall(this));
-    else
+    if (live && m_match.current_server == side) {
+        auto *ball = new match_card::BouncingBall(this);
+        ball->set_backdrop(LIVE_CARD_BACKDROP);
+        row->addWidget(ball);
+    } else {
         row->addWidget(blank(this, 14, 16));
+    }
 
     if (!player.country_code.isEmpty())
         row->addWidget(new FlagLabel(player.country_code, m_flag_cache, this));
@@ -340,14 +350,14 @@ void PausingWidget::set_animation(LoopAnimation *animation)
 
 void PausingWidget::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    FigureWidget::showEvent(event);
     if (m_animation && m_animation->state() == QAbstractAnimation::Paused)
         m_animation->resume();
 }
 
 void PausingWidget::hideEvent(QHideEvent *event)
 {
-    QWidget::hideEvent(event);
+    FigureWidget::hideEvent(event);
     if (m_animation && m_animation->state() == QAbstractAnimation::Running)
         m_animation->pause();
 }
@@ -362,12 +372,11 @@ LiveDot::LiveDot(QWidget *parent)
 void LiveDot::set_dot_opacity(qreal value)
 {
     m_dot_opacity = value;
-    update();
+    update_figure();
 }
 
-void LiveDot::paintEvent(QPaintEvent *)
+void LiveDot::paint_figure(QPainter &painter)
 {
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor color(QStringLiteral("#E94560"));
     color.setAlphaF(static_cast<float>(qBound(0.0, m_dot_opacity, 1.0)));
@@ -390,13 +399,12 @@ void BouncingBall::set_ball_y(qreal value)
     // The ball is drawn at whole pixels.
     if (static_cast<int>(value) != m_painted_y) {
         m_painted_y = static_cast<int>(value);
-        update();
+        update_figure();
     }
 }
 
-void BouncingBall::paintEvent(QPaintEvent *)
+void BouncingBall::paint_figure(QPainter &painter)
 {
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(QStringLiteral("#CCE03A")));

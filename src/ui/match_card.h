@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/models.h"
-#include "ui/loop_animation.h"
+#include "ui/animated_widgets.h"
 
 #include <QColor>
 #include <QFrame>
@@ -66,13 +66,14 @@ private:
 namespace match_card {
 
 // Looping animations of the card that run only while their widget is shown.
-class PausingWidget : public QWidget
+// The card gives them the live card's background as their backdrop.
+class PausingWidget : public FigureWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PausingWidget)
 
 public:
-    using QWidget::QWidget;
+    using FigureWidget::FigureWidget;
     ~PausingWidget() override = default;
 
     LoopAnimation *animation() const { return m_animation; }
@@ -101,7 +102,7 @@ public:
     void set_dot_opacity(qreal value);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paint_figure(QPainter &painter) override;
 
 private:
     qreal m_dot_opacity = 1.0;
@@ -121,7 +122,7 @@ public:
     void set_ball_y(qreal value);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paint_figure(QPainter &painter) override;
 
 private:
     qreal m_ball_y = 0.0;

@@ -201,7 +201,9 @@ void MatchListView::show_loading_placeholder()
     layout->setSpacing(12);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    row->addWidget(new SpinnerWidget(44, ACCENT, container));
+    auto *spinner = new SpinnerWidget(44, ACCENT, container);
+    spinner->set_backdrop({QStringLiteral("QScrollArea")});
+    row->addWidget(spinner);
     row->addStretch();
     layout->addLayout(row);
     auto *text = new QLabel(QStringLiteral("Carregando partidas…"), container);

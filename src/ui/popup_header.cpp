@@ -29,6 +29,7 @@ PopupHeader::PopupHeader(bool with_watchlist, QWidget *parent)
     layout->setSpacing(6);
 
     _live_dot = new PulsingDot(this);
+    _live_dot->set_backdrop({QStringLiteral("QWidget#Header")});
     _live_dot->hide();
     layout->addWidget(_live_dot);
 

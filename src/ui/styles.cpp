@@ -3,9 +3,15 @@
 #include <QTextDocument>
 
 #include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QStyle>
 #include <QWidget>
+
+#include <optional>
 
 namespace {
 
@@ -244,6 +250,70 @@ QString build_sheet(Theme theme)
 
 QString CURRENT_THEME = QStringLiteral("dark");
 
+const Rule *find_rule(const QString &selector)
+{
+    for (const Rule &rule : RULES) {
+        const QStringList selectors = QString::fromUtf8(rule.selector).split(QLatin1Char(','));
+        for (const QString &one : selectors) {
+            if (one.trimmed() == selector)
+                return &rule;
+        }
+    }
+    return nullptr;
+}
+
+// A colour as the sheets write it: #RRGGBB, rgba(r, g, b, a) with a from 0
+// to 1, or transparent. The alpha is cut to a whole step of 255 the way
+// Qt's style sheet parser cuts it (0.07 is 17, not 18).
+std::optional<QColor> sheet_color(const QString &value)
+{
+    static const QRegularExpression rgba(
+        QStringLiteral(R"(^rgba\(\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*([0-9.]+)\s*\)$)"));
+    if (value == QLatin1String("transparent"))
+        return QColor(Qt::transparent);
+    if (const QRegularExpressionMatch match = rgba.match(value); match.hasMatch()) {
+        const auto alpha = static_cast<int>(match.captured(4).toDouble() * 255.);
+        return QColor(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(), alpha);
+    }
+    const QColor color = QColor::fromString(value);
+    if (!color.isValid())
+        return std::nullopt;
+    return color;
+}
+
+// The background that the rule sets in the theme: the last background
+// declaration, the theme's own after those of both themes.
+std::optional<QColor> rule_background(const Rule &rule, Theme theme)
+{
+    const char *own = theme == Theme::Dark ? rule.dark : rule.light;
+    if (own == nullptr)
+        return std::nullopt;
+    std::optional<QColor> found;
+    for (const char *declarations : {rule.both, own}) {
+        const QStringList parts = QString::fromUtf8(declarations).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString &part : parts) {
+            const qsizetype colon = part.indexOf(QLatin1Char(':'));
+            const QString name = part.left(colon).trimmed();
+            if (colon > 0 && (name == QLatin1String("background") || name == QLatin1String("background-color")))
+                found = sheet_color(part.mid(colon + 1).trimmed());
+        }
+    }
+    return found;
+}
+
+std::optional<Theme> application_theme()
+{
+    const auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return std::nullopt;
+    const QString sheet = app->styleSheet();
+    if (sheet == LIGHT_STYLESHEET)
+        return Theme::Light;
+    if (sheet == APP_STYLESHEET)
+        return Theme::Dark;
+    return std::nullopt;
+}
+
 } // namespace
 
 const QString APP_STYLESHEET = build_sheet(Theme::Dark);
@@ -275,4 +345,27 @@ void repolish(QWidget *widget)
 QString plain_tooltip(const QString &text)
 {
     return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+QColor sheet_backdrop(const QStringList &selectors)
+{
+    const std::optional<Theme> theme = application_theme();
+    if (!theme)
+        return {};
+    // Blended by the raster engine as the widgets' own painting blends
+    // them, so the colour is the very pixel they leave.
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(Qt::transparent);
+    {
+        QPainter painter(&pixel);
+        for (const QString &selector : selectors) {
+            const Rule *rule = find_rule(selector);
+            if (!rule)
+                continue;
+            if (const std::optional<QColor> background = rule_background(*rule, *theme))
+                painter.fillRect(QRect(0, 0, 1, 1), *background);
+        }
+    }
+    const QColor color = pixel.pixelColor(0, 0);
+    return color.alpha() == 255 ? color : QColor();
 }

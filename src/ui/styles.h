@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QApplication;
+class QColor;
 class QWidget;
 
 // The two application-wide style sheets: dark (the default) and light. Both
@@ -28,3 +30,13 @@ void repolish(QWidget *widget);
 // when it looks like markup (and would load the images it names), so text
 // from outside goes into a paragraph of ours, escaped.
 QString plain_tooltip(const QString &text);
+
+// The colour that widgets styled by these rules paint where they lie on one
+// another, the bottom one first: each rule's background, as the theme of the
+// application's style sheet sets it, over the colour below. A selector names
+// one selector of a rule as the sheets write it (for example "QScrollArea"
+// or "QFrame#MatchCard[live=\"true\"]"); a rule without a background adds
+// nothing. Invalid when the application shows neither sheet, or when the
+// colour is not opaque: what lies under the bottom widget would show
+// through.
+QColor sheet_backdrop(const QStringList &selectors);

@@ -41,6 +41,12 @@ private:
 const QList<LoopAnimation::Segment> BOUNCE = {{0.0, 5.0, 320, QEasingCurve::InQuad},
                                               {5.0, 0.0, 320, QEasingCurve::OutQuad}};
 
+// Milliseconds between two ticks of the shared timer.
+int frame_ms()
+{
+    return static_cast<int>(std::ceil(1000.0 / LoopAnimation::frame_rate()));
+}
+
 } // namespace
 
 class TestLoopAnimation final : public QObject
@@ -72,6 +78,25 @@ private slots:
         QVERIFY(std::abs(loop.value_at(ms) - value) < 1e-9);
     }
 
+    void frame_rate_follows_the_screen_data()
+    {
+        QTest::addColumn<qreal>("hz");
+        QTest::addColumn<qreal>("rate");
+        QTest::newRow("60 Hz: one a refresh") << 60.0 << 60.0;
+        QTest::newRow("50 Hz") << 50.0 << 50.0;
+        QTest::newRow("144 Hz: no more than 60") << 144.0 << 60.0;
+        QTest::newRow("24 Hz: no fewer than 30") << 24.0 << 30.0;
+        QTest::newRow("rate unknown") << 0.0 << 60.0;
+        QTest::newRow("nonsense rate") << -1.0 << 60.0;
+    }
+
+    void frame_rate_follows_the_screen()
+    {
+        QFETCH(qreal, hz);
+        QFETCH(qreal, rate);
+        QCOMPARE(LoopAnimation::frame_rate_for(hz), rate);
+    }
+
     void start_writes_the_first_value_and_runs()
     {
         Target target(m_clock);
@@ -101,7 +126,7 @@ private slots:
         // The first write is the start's; a late tick may be followed by an
         // early one, so the pace is taken over all the ticks.
         const qint64 span = a.writes.at(size - 1) - a.writes.at(1);
-        QVERIFY2(span >= (size - 2) * LoopAnimation::FRAME_MS * 9 / 10,
+        QVERIFY2(span >= (size - 2) * 1000.0 / LoopAnimation::frame_rate() * 9 / 10,
                  qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(size - 2).arg(span)));
     }
 
@@ -115,7 +140,7 @@ private slots:
         QCOMPARE(loop.state(), QAbstractAnimation::Paused);
         const int paused_at = loop.currentTime();
         const qsizetype writes = target.writes.size();
-        QTest::qWait(3 * LoopAnimation::FRAME_MS);
+        QTest::qWait(3 * frame_ms());
         QCOMPARE(target.writes.size(), writes);
         QCOMPARE(loop.currentTime(), paused_at);
 
@@ -127,7 +152,7 @@ private slots:
         loop.stop();
         QCOMPARE(loop.state(), QAbstractAnimation::Stopped);
         const qsizetype stopped = target.writes.size();
-        QTest::qWait(3 * LoopAnimation::FRAME_MS);
+        QTest::qWait(3 * frame_ms());
         QCOMPARE(target.writes.size(), stopped);
     }
 

@@ -252,6 +252,9 @@ private slots:
     void today_button_text();
     void looping_animations_pause_while_hidden();
     void card_animations_run_only_while_the_list_is_seen();
+    void animation_frame_paints_only_the_figures_data();
+    void animation_frame_paints_only_the_figures();
+    void ticker_balls_fade_with_their_line();
 
     void auto_hide_top_rest_peek_retract();
     void auto_hide_side_positions();
@@ -956,6 +959,226 @@ QList<QAbstractAnimation::State> card_animation_states(QWidget *window)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the paint events of every widget of the application.
+class PaintCounter final : public QObject
+{
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+
+    QHash<QObject *, int> paints;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
+
+// What the window shows on the screen (its backing store), not a new
+// rendering of it.
+QImage on_screen(QWidget *window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The first pixel of the widget's area where two grabs of its window differ,
+// described; empty when they agree.
+QString first_difference(const QImage &a, const QImage &b, QWidget *window, const QWidget *widget)
+{
+    const qreal ratio = window->devicePixelRatioF();
+    const QRect area(widget->mapTo(window, QPoint()) * ratio, widget->size() * ratio);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("%1 at %2,%3: %4 against %5")
+                    .arg(QString::fromLatin1(widget->metaObject()->className()))
+                    .arg(x)
+                    .arg(y)
+                    .arg(QColor::fromRgba(a.pixel(x, y)).name(QColor::HexArgb),
+                         QColor::fromRgba(b.pixel(x, y)).name(QColor::HexArgb));
+        }
+    }
+    return {};
+}
+
+// Moves each figure to a phase of its own, the way a tick of the loops does.
+void write_frame(const QList<FigureWidget *> &figures)
+{
+    for (FigureWidget *figure : figures) {
+        if (auto *dot = qobject_cast<match_card::LiveDot *>(figure))
+            dot->set_dot_opacity(0.55);
+        else if (auto *ball = qobject_cast<match_card::BouncingBall *>(figure))
+            ball->set_ball_y(3.4);
+        else if (auto *pulse = qobject_cast<PulsingDot *>(figure))
+            pulse->set_dot_opacity(0.35);
+        else if (auto *spinner = qobject_cast<SpinnerWidget *>(figure))
+            spinner->set_spin_angle(123.0);
+        else if (auto *ticker_ball = qobject_cast<live_ticker::BouncingBall *>(figure))
+            ticker_ball->set_ball_y(2.5);
+    }
+}
+
+} // namespace
+
+// A frame of the small looping animations repaints the figures and nothing
+// under them: not the cards, not the window's translucent background. And
+// each figure shows the very pixels of the figure drawn over what lies under
+// it (as a transparent widget paints it), in both themes.
+void TestPopup::animation_frame_paints_only_the_figures_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("state");
+    for (const QString &theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
+        for (const QString &state :
+             {QStringLiteral("live card"), QStringLiteral("hovered live card"),
+              QStringLiteral("live card after a theme switch"), QStringLiteral("live card docked at the top"),
+              QStringLiteral("loading"), QStringLiteral("collapsed ticker")})
+            QTest::newRow(qPrintable(state + QStringLiteral(", ") + theme)) << theme << state;
+    }
+}
+
+void TestPopup::animation_frame_paints_only_the_figures()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, state);
+    const bool switched = state == QLatin1String("live card after a theme switch");
+    const QString first_theme = !switched ? theme : theme == QLatin1String("dark") ? QStringLiteral("light")
+                                                                                   : QStringLiteral("dark");
+    apply_theme(*qApp, first_theme);
+    Match live = make_match(1, MatchStatus::LIVE);
+    live.current_server = QStringLiteral("home");
+    live.current_set_home = 3;
+    live.current_set_away = 2;
+    // Showing the window refreshes the day.
+    const bool loading = state == QLatin1String("loading");
+    m_client->set_day(QDate::currentDate(), loading ? MatchList() : MatchList{live});
+    // Docked, the header and the list get style sheets of their own.
+    const bool docked = state == QLatin1String("live card docked at the top");
+    if (docked)
+        m_settings->set(QStringLiteral("auto_hide_mode"), std::string("top"));
+    auto window = make_window(false, true, first_theme);
+    QSignalSpy lists(m_controller.get(), &MatchController::data_updated);
+    if (docked) {
+        window->show_at_startup();
+        button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    } else {
+        window->show_near(QRect());
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_COMPARE(lists.size(), 1);
+    QCOMPARE(window->findChild<QWidget *>(QStringLiteral("Header"))->styleSheet().isEmpty(), !docked);
+
+    if (loading) {
+        emit m_controller->loading_state(true);
+    } else {
+        finished_list(window.get());
+        if (state == QLatin1String("collapsed ticker"))
+            button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->click();
+        if (state == QLatin1String("hovered live card")) {
+            auto *card = window->findChild<MatchCard *>();
+            // Into the window first: the first move only enters it.
+            QTest::mouseMove(window.get(), QPoint(100, 20));
+            QTest::mouseMove(card, card->rect().center());
+            QTRY_VERIFY(card->underMouse());
+        }
+        if (switched)
+            theme_button(window.get())->click();
+    }
+    QCoreApplication::processEvents();
+    QList<FigureWidget *> figures;
+    if (loading) {
+        figures << window->findChild<SpinnerWidget *>();
+    } else if (state == QLatin1String("collapsed ticker")) {
+        for (auto *ball : window->findChildren<live_ticker::BouncingBall *>())
+            figures << ball;
+    } else {
+        auto *card = window->findChild<MatchCard *>();
+        figures << card->findChild<match_card::LiveDot *>() << card->findChild<match_card::BouncingBall *>()
+                << window->findChild<PulsingDot *>();
+    }
+    for (FigureWidget *figure : std::as_const(figures)) {
+        QVERIFY(figure);
+        QVERIFY2(figure->isVisible(), figure->metaObject()->className());
+        QVERIFY2(figure->backdrop().isValid(), figure->metaObject()->className());
+        // Only the writes below move the figures.
+        if (LoopAnimation *loop = figure->findChild<LoopAnimation *>())
+            loop->pause();
+    }
+    window->repaint();
+
+    PaintCounter counter;
+    write_frame(figures);
+    QCoreApplication::sendPostedEvents(window.get(), QEvent::UpdateRequest);
+    QCOMPARE(counter.paints.value(window.get()), 0);
+    for (FigureWidget *figure : std::as_const(figures))
+        QCOMPARE(counter.paints.value(figure), 1);
+    int all = 0;
+    for (int paints : std::as_const(counter.paints))
+        all += paints;
+    QCOMPARE(all, figures.size());
+
+    // The same frame with the figures transparent: everything under them
+    // is painted first.
+    const QImage opaque = on_screen(window.get());
+    for (FigureWidget *figure : std::as_const(figures))
+        figure->set_backdrop({});
+    window->repaint();
+    const QImage transparent = on_screen(window.get());
+    for (FigureWidget *figure : std::as_const(figures)) {
+        QVERIFY(!figure->testAttribute(Qt::WA_OpaquePaintEvent));
+        const QString difference = first_difference(opaque, transparent, window.get(), figure);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+}
+
+// While the ticker's line fades, its opacity effect draws the line, balls
+// included, faded over what lies under it: the balls must fade with it, as
+// transparent widgets do, not stay opaque and unfaded on top.
+void TestPopup::ticker_balls_fade_with_their_line()
+{
+    apply_theme(*qApp, QStringLiteral("dark"));
+    Match first = make_match(1, MatchStatus::LIVE);
+    first.current_server = QStringLiteral("home");
+    Match second = make_match(2, MatchStatus::LIVE);
+    second.current_server = QStringLiteral("away");
+    m_client->set_day(QDate::currentDate(), {first, second});
+    auto window = make_window(false);
+    QSignalSpy lists(m_controller.get(), &MatchController::data_updated);
+    window->show_at_startup();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_COMPARE(lists.size(), 1);
+    auto *ticker = window->findChild<LiveTicker *>();
+    QTRY_VERIFY(ticker->isVisible());
+
+    QPushButton *next = nullptr;
+    for (auto *button : ticker->findChildren<QPushButton *>(QStringLiteral("TickerNavBtn")))
+        if (button->text() == QStringLiteral("\u203A"))
+            next = button;
+    next->click();
+    auto *fade = ticker->findChild<QPropertyAnimation *>(QStringLiteral("TickerFadeOut"));
+    QCOMPARE(fade->state(), QAbstractAnimation::Running);
+    fade->pause();
+    fade->setCurrentTime(fade->duration() / 2);
+    const auto balls = ticker->findChildren<live_ticker::BouncingBall *>();
+    for (auto *ball : balls)
+        ball->animation()->pause();
+    window->repaint();
+    const QImage fading = on_screen(window.get());
+    for (auto *ball : balls)
+        ball->set_backdrop({});
+    window->repaint();
+    const QImage transparent = on_screen(window.get());
+    for (auto *ball : balls) {
+        const QString difference = first_difference(fading, transparent, window.get(), ball);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+}
 
 void TestPopup::card_animations_run_only_while_the_list_is_seen()
 {

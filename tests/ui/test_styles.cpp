@@ -105,6 +105,8 @@ private slots:
     void tray_menu_has_its_own_background_data();
     void tray_menu_has_its_own_background();
     void settings_toggle_track();
+    void sheet_backdrop_only_when_solid_data();
+    void sheet_backdrop_only_when_solid();
 };
 
 void TestStyles::init()
@@ -328,6 +330,55 @@ void TestStyles::settings_toggle_track()
         QCOMPARE(host.pixel_at(middle), QColor(light ? QStringLiteral("#C0CDD8") : QStringLiteral("#2A3A4A")));
         box->setChecked(true);
         QCOMPARE(host.pixel_at(middle), QColor(QStringLiteral("#E94560")));
+    }
+}
+
+// The colour a small opaque widget fills itself with over styled widgets
+// (exact against the real window's pixels in the popup's tests). Where no
+// solid colour is known the widget must stay transparent.
+void TestStyles::sheet_backdrop_only_when_solid_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QStringList>("selectors");
+    QTest::addColumn<QColor>("expected");
+    const QString live_card = QStringLiteral(R"(QFrame#MatchCard[live="true"])");
+    const QColor none;
+    QTest::newRow("dark header") << QStringLiteral("dark") << QStringList{QStringLiteral("QWidget#Header")}
+                                 << QColor(QStringLiteral("#0D1B2A"));
+    QTest::newRow("light header") << QStringLiteral("light") << QStringList{QStringLiteral("QWidget#Header")}
+                                  << QColor(QStringLiteral("#DDE6F0"));
+    QTest::newRow("one selector of a rule of several")
+        << QStringLiteral("light") << QStringList{QStringLiteral("QScrollArea#WatchlistScroll")}
+        << QColor(QStringLiteral("#F0F4F8"));
+    QTest::newRow("a selector without a rule adds nothing")
+        << QStringLiteral("dark") << QStringList{QStringLiteral("QWidget#Header"), QStringLiteral("QWidget#Nothing")}
+        << QColor(QStringLiteral("#0D1B2A"));
+    QTest::newRow("a rule without a background adds nothing")
+        << QStringLiteral("dark") << QStringList{QStringLiteral("QWidget#Header"), QStringLiteral("QLabel#TitleLabel")}
+        << QColor(QStringLiteral("#0D1B2A"));
+    QTest::newRow("a translucent card on nothing") << QStringLiteral("dark") << QStringList{live_card} << none;
+    QTest::newRow("a transparent rule on top")
+        << QStringLiteral("dark") << QStringList{QStringLiteral("QWidget#Header"), QStringLiteral("QWidget")}
+        << QColor(QStringLiteral("#0D1B2A"));
+    QTest::newRow("no sheet of ours") << QString() << QStringList{QStringLiteral("QWidget#Header")} << none;
+    QTest::newRow("a transparent rule alone") << QStringLiteral("dark")
+                                              << QStringList{QStringLiteral("QPushButton#TodayBtn")} << none;
+    QTest::newRow("a rule the theme has not")
+        << QStringLiteral("light") << QStringList{QStringLiteral("QWidget#Header"), QStringLiteral("QPushButton#TodayBtn")}
+        << QColor(QStringLiteral("#DDE6F0"));
+}
+
+void TestStyles::sheet_backdrop_only_when_solid()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QStringList, selectors);
+    QFETCH(QColor, expected);
+    qApp->setStyleSheet(sheet.isEmpty() ? QString() : stylesheet_for_theme(sheet));
+    const QColor backdrop = sheet_backdrop(selectors);
+    QCOMPARE(backdrop.isValid(), expected.isValid());
+    if (expected.isValid()) {
+        QCOMPARE(backdrop.name(), expected.name());
+        QCOMPARE(backdrop.alpha(), 255);
     }
 }
 
