@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Measures what Corvane costs while it runs all day: CPU with the window
-# hidden, collapsed and expanded while ten matches are live, resident memory
-# with a Grand Slam day loaded, memory growth over many fast refreshes, and
-# the start-up time to the first frame. Prints every figure in one run.
+# hidden, collapsed and expanded while ten matches are live, CPU while hidden
+# on a Grand Slam day with ten live matches, resident memory with a Grand
+# Slam day loaded, memory growth over many fast refreshes (of the demo's day
+# and of the Grand Slam day), and the start-up time to the first frame.
+# Prints every figure in one run.
 #
-#   bash bench/footprint.sh            # about six minutes
+#   bash bench/footprint.sh            # about nine minutes
+#   FOOTPRINT_ONLY=memory,cpu_grand_slam bash bench/footprint.sh
 #
 # Knobs (environment): BUILD_DIR (default build), CPU_WINDOW_S (60),
-# REFRESHES (1000), STARTUP_RUNS (7).
+# REFRESHES (1000), STARTUP_RUNS (7); FOOTPRINT_ONLY, a comma-separated list
+# of the parts to run (cpu, cpu_grand_slam, memory, growth,
+# growth_grand_slam, startup; default all); FOOTPRINT_APP, the program
+# measured (default BUILD_DIR's corvane-footprint; another build's, from an
+# earlier commit say, measures an anchor with the same servers);
+# GRAND_SLAM_ENCODING (gzip, as the service answers, or identity).
 #
 # Everything runs on 127.0.0.1 against the demo server (bench/ten_live.json:
 # ten matches live for hours) or a captured Grand Slam scoreboard served as
@@ -21,13 +29,19 @@ build=${BUILD_DIR:-build}
 window=${CPU_WINDOW_S:-60}
 refreshes=${REFRESHES:-1000}
 startup_runs=${STARTUP_RUNS:-7}
+only=${FOOTPRINT_ONLY:-cpu,cpu_grand_slam,memory,growth,growth_grand_slam,startup}
+gs_encoding=${GRAND_SLAM_ENCODING:-gzip}
 fixture=${CORVANE_FIXTURES_DIR:-../shared/fixtures}/espn/atp-scoreboard-2025-06-01-roland-garros-full.json
+
+# want PART : whether PART is to be run.
+want() { [[ ",$only," == *",$1,"* ]]; }
 
 bash tools/install-deps.sh xvfb >/dev/null
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)" \
     --target corvane-footprint corvane-demo-server corvane-grand-slam-server >/dev/null
 bin=$build/bin
+app_bin=${FOOTPRINT_APP:-$bin/corvane-footprint}
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -73,14 +87,14 @@ wait_for() {
 cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
 lists_seen() { grep -c '^refresh ' "$1"; }
 
-# measure_cpu NAME MODE DISPLAY(offscreen|xvfb) : writes "<percent> <lists>" to $work/NAME.cpu
+# measure_cpu NAME MODE DISPLAY(offscreen|xvfb) [BASE] : writes "<percent> <lists>" to $work/NAME.cpu
 measure_cpu() {
-    local name=$1 mode=$2 display=$3 log=$work/$1.out
+    local name=$1 mode=$2 display=$3 base=${4:-$live_base} log=$work/$1.out
     local prefix=(env QT_QPA_PLATFORM=offscreen)
     [ "$display" = xvfb ] && prefix=(xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb)
     # shellcheck disable=SC2046
-    env $(app_env "$live_base" "$work/profile-$name") "${prefix[@]}" \
-        "$bin/corvane-footprint" --mode "$mode" >"$log" 2>"$work/$name.err" &
+    env $(app_env "$base" "$work/profile-$name") "${prefix[@]}" \
+        "$app_bin" --mode "$mode" >"$log" 2>"$work/$name.err" &
     local launcher=$! pid=
     trap 'kill $launcher $pid 2>/dev/null || true' EXIT
     wait_for "$log" '^ready' 60
@@ -101,12 +115,30 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 echo "machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
      "load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "build:   $build ($(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt"))"
+echo "build:   $build ($(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")), measuring $app_bin"
+echo "parts:   $only"
 echo
 
-# --- CPU: ten live matches refreshing every 15 s, three windows side by side
-live_base=$(start_server live "$bin/corvane-demo-server" --port 0 --scenario bench/ten_live.json --step-ms 15000)
+# The servers: the demo's day (ten matches live for hours, a step every
+# 15 s) and the Grand Slam day with ten of its matches live.
+if want cpu || want startup; then
+    live_base=$(start_server live "$bin/corvane-demo-server" --port 0 --scenario bench/ten_live.json --step-ms 15000)
+fi
+gs_base=
+if [ -f "$fixture" ] && { want cpu_grand_slam || want memory || want growth_grand_slam; }; then
+    gs_base=$(start_server grand_slam "$bin/corvane-grand-slam-server" "$fixture" 2025-05-19 --live 10 \
+        --encoding "$gs_encoding")
+    echo "Grand Slam day: $(sed -n "/ matches live/p" "$work/grand_slam.log")"
+    echo
+elif ! [ -f "$fixture" ]; then
+    echo "Grand Slam parts: skipped ($fixture not found)"
+    echo
+fi
+
+# --- CPU: ten live matches refreshing every 15 s, the windows side by side
+# (the demo's day in three states, the Grand Slam day hidden)
 measurers=()
+if want cpu; then
 measure_cpu hidden hidden offscreen &
 measurers+=($!)
 measure_cpu hidden_after_expand hidden-after-expand offscreen &
@@ -115,68 +147,107 @@ measure_cpu collapsed collapsed offscreen &
 measurers+=($!)
 measure_cpu expanded expanded xvfb &
 measurers+=($!)
+fi
+if want cpu_grand_slam && [ -n "$gs_base" ]; then
+    measure_cpu gs_hidden hidden offscreen "$gs_base" &
+    measurers+=($!)
+    measure_cpu gs_hidden_after_expand hidden-after-expand offscreen "$gs_base" &
+    measurers+=($!)
+fi
 for m in "${measurers[@]}"; do wait "$m"; done
 cpu_line() {
     read -r pct lists ms <"$work/$1.cpu"
     printf '  %-34s %6s%% of one core  (%s ms CPU in %s s, %s lists)  target %s\n' "$2" "$pct" "$ms" "$window" "$lists" "$3"
 }
+if want cpu; then
 echo "CPU, ten live matches refreshing every 15 s:"
 cpu_line hidden "hidden from the start" "<= 0.2%"
 cpu_line hidden_after_expand "hidden after being expanded" "<= 0.2%"
 cpu_line collapsed "collapsed bar shown (offscreen)" "-"
 cpu_line expanded "expanded, ten live cards (Xvfb)" "<= 3%"
 echo
+fi
+if want cpu_grand_slam && [ -n "$gs_base" ]; then
+    echo "CPU, Grand Slam day (64 matches, two 1.8 MB answers, $gs_encoding), ten live, refreshing every 15 s:"
+    cpu_line gs_hidden "hidden from the start" "<= 0.2%"
+    cpu_line gs_hidden_after_expand "hidden after being expanded" "<= 0.2%"
+    echo
+fi
 
 # --- Memory with a Grand Slam day (the busiest day of the capture: 64 matches)
-if [ -f "$fixture" ]; then
-    gs_base=$(start_server grand_slam "$bin/corvane-grand-slam-server" "$fixture" 2025-05-19)
-    for mode in collapsed expanded; do
+if want memory && [ -n "$gs_base" ]; then
+    gs_modes=(hidden collapsed expanded)
+    for mode in "${gs_modes[@]}"; do
         # shellcheck disable=SC2046
         env $(app_env "$gs_base" "$work/profile-gs-$mode") QT_QPA_PLATFORM=offscreen \
-            "$bin/corvane-footprint" --mode "$mode" --refreshes 1 --settle-ms 3000 \
-            >"$work/gs-$mode.out" 2>/dev/null
+            "$app_bin" --mode "$mode" --refreshes 1 --settle-ms 3000 \
+            >"$work/gs-$mode.out" 2>/dev/null &
     done
-    echo "Memory, Grand Slam day loaded (64 matches, two 1.8 MB answers), 3 s after the list:"
-    for mode in collapsed expanded; do
+    wait # the runs (the servers are not children of this shell)
+    echo "Memory, Grand Slam day loaded (64 matches, ten live, two 1.8 MB answers), 3 s after the list:"
+    targets=([0]="<= 45 MB" [1]="-" [2]="<= 60 MB (64 cards)")
+    for i in "${!gs_modes[@]}"; do
+        mode=${gs_modes[$i]}
         read -r _ rss heap <<<"$(grep '^final ' "$work/gs-$mode.out")"
-        printf '  %-34s resident %6.1f MB  (main heap in use %.1f MB)\n' "$mode" \
-            "$(mb "$rss")" "$(mb "$heap")"
+        printf '  %-34s resident %6.1f MB  (main heap in use %.1f MB)  target %s\n' "$mode" \
+            "$(mb "$rss")" "$(mb "$heap")" "${targets[$i]}"
     done
-else
-    echo "Memory, Grand Slam day: skipped ($fixture not found)"
+    echo
 fi
-echo
 
 # --- Memory growth over many refreshes, cards rebuilt every time
+# growth_run NAME BASE MODE : the app refreshing every 150 ms until list $refreshes
+growth_run() {
+    # shellcheck disable=SC2046
+    env $(app_env "$2" "$work/profile-$1") QT_QPA_PLATFORM=offscreen CORVANE_TIME_SCALE=100 \
+        "$app_bin" --mode "$3" --refreshes "$refreshes" --settle-ms 1000 \
+        >"$work/$1.out" 2>/dev/null
+}
+# growth_report NAME : resident size along the run and its growth from list 100 on
+growth_report() {
+    local out=$work/$1.out
+    rss_at() { awk -v n="$1" '$1 == "refresh" && $2 == n { print $4, $5, $6, $7, $8 }' "$out"; }
+    for n in 1 100 $((refreshes / 2)) "$refreshes"; do
+        read -r rss heap listed alive widgets <<<"$(rss_at "$n")"
+        printf '  after %5s lists: resident %6.1f MB, main heap %5.1f MB, cards listed %s, alive %s, widgets %s\n' "$n" \
+            "$(mb "$rss")" "$(mb "$heap")" "$listed" "$alive" "$widgets"
+    done
+    read -r rss100 heap100 _ <<<"$(rss_at 100)"
+    read -r rssN heapN _ <<<"$(rss_at "$refreshes")"
+    printf '  growth from list 100 to %s: resident %+.2f MB, main heap %+.2f MB  target <= 2 MB\n' "$refreshes" \
+        "$(mb $((rssN - rss100)))" "$(mb $((heapN - heap100)))"
+}
+if want growth; then
 fast_base=$(start_server fast "$bin/corvane-demo-server" --port 0 --scenario bench/ten_live.json --step-ms 500)
-# shellcheck disable=SC2046
-env $(app_env "$fast_base" "$work/profile-growth") QT_QPA_PLATFORM=offscreen CORVANE_TIME_SCALE=100 \
-    "$bin/corvane-footprint" --mode expanded --refreshes "$refreshes" --settle-ms 1000 \
-    >"$work/growth.out" 2>/dev/null
-rss_at() { awk -v n="$1" '$1 == "refresh" && $2 == n { print $4, $5, $6, $7, $8 }' "$work/growth.out"; }
+growth_run growth "$fast_base" expanded
 echo "Memory over $refreshes refreshes (expanded, ten live cards rebuilt each time, refresh every 150 ms):"
-for n in 1 100 $((refreshes / 2)) "$refreshes"; do
-    read -r rss heap listed alive widgets <<<"$(rss_at "$n")"
-    printf '  after %5s lists: resident %6.1f MB, main heap %5.1f MB, cards listed %s, alive %s, widgets %s\n' "$n" \
-        "$(mb "$rss")" "$(mb "$heap")" "$listed" "$alive" "$widgets"
-done
-read -r rss100 heap100 _ <<<"$(rss_at 100)"
-read -r rssN heapN _ <<<"$(rss_at "$refreshes")"
-printf '  growth from list 100 to %s: resident %+.2f MB, main heap %+.2f MB  target <= 2 MB\n' "$refreshes" \
-    "$(mb $((rssN - rss100)))" "$(mb $((heapN - heap100)))"
+growth_report growth
 echo
+fi
+if want growth_grand_slam && [ -n "$gs_base" ]; then
+    growth_run gs-growth-hidden "$gs_base" hidden &
+    growth_run gs-growth-expanded "$gs_base" expanded &
+    wait # the runs (the servers are not children of this shell)
+    echo "Memory over $refreshes refreshes of the Grand Slam day (two 1.8 MB answers and the live answer each time," \
+         "refresh every 150 ms), hidden:"
+    growth_report gs-growth-hidden
+    echo "  the same, expanded (64 cards, the ten live ones rebuilt each time):"
+    growth_report gs-growth-expanded
+    echo
+fi
 
 # --- Start-up to the first frame of the collapsed bar, stores and flags warm
+if want startup; then
 profile=$work/profile-startup
 # shellcheck disable=SC2046
 env $(app_env "$live_base" "$profile") QT_QPA_PLATFORM=offscreen \
-    "$bin/corvane-footprint" --refreshes 1 --settle-ms 3000 >/dev/null 2>&1
+    "$app_bin" --refreshes 1 --settle-ms 3000 >/dev/null 2>&1
 : >"$work/startup.txt"
 for _ in $(seq "$startup_runs"); do
     t0=$(date +%s%N)
     # shellcheck disable=SC2046
     env $(app_env "$live_base" "$profile") QT_QPA_PLATFORM=offscreen \
-        "$bin/corvane-footprint" --first-paint >"$work/startup.out" 2>/dev/null
+        "$app_bin" --first-paint >"$work/startup.out" 2>/dev/null
     app=$(sed -n 's/^t_app_ns //p' "$work/startup.out")
     started=$(sed -n 's/^t_started_ns //p' "$work/startup.out")
     paint=$(sed -n 's/^first_paint_ns //p' "$work/startup.out")
@@ -187,3 +258,4 @@ ms() { awk -v c="$1" '{ print $c }' "$work/startup.txt" | median | awk '{ printf
 echo "Start-up to the first paint of the collapsed bar (offscreen, warm profile, median of $startup_runs):"
 echo "  total $(ms 1) ms = to the application object $(ms 2) ms + building and wiring $(ms 3) ms" \
      "+ to the first paint $(ms 4) ms"
+fi
