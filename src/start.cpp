@@ -4,6 +4,7 @@
 #include "api/espn.h"
 #include "api/http.h"
 #include "branding.h"
+#include "core/allocator.h"
 #include "core/controller.h"
 #include "core/notification_history.h"
 #include "core/notifier.h"
@@ -102,6 +103,9 @@ namespace start {
 
 int main(int argc, char *argv[], StartObserver *observer)
 {
+    // Before any thread starts: the memory of each fetch goes back to the
+    // system when the fetch ends.
+    configure_allocator();
     HttpClient::global_init();
     register_model_metatypes();
 
