@@ -7,6 +7,7 @@
 // deleting them.
 
 #include "png_bytes.h"
+#include "widget_bench.h"
 
 #include "api/espn.h"
 #include "core/cache.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -139,17 +139,5 @@ BENCHMARK(BM_match_cards_unstyled)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A throwaway profile; nothing may reach outside the machine (every
-    // flag is cached, and a miss would go to a closed local port).
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("APPDATA", home.path().toLocal8Bit());
-    qputenv("CORVANE_FLAGS_BASE", "http://127.0.0.1:9");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_widget_benchmarks(argc, argv);
 }
