@@ -6,7 +6,7 @@
 # and of the Grand Slam day), and the start-up time to the first frame.
 # Prints every figure in one run.
 #
-#   bash bench/footprint.sh            # about nine minutes
+#   bash bench/footprint.sh            # about eight minutes
 #   FOOTPRINT_ONLY=memory,cpu_grand_slam bash bench/footprint.sh
 #
 # Knobs (environment): BUILD_DIR (default build), CPU_WINDOW_S (60),
