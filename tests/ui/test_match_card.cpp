@@ -501,6 +501,33 @@ private slots:
         QCOMPARE(MatchCard::_format_time(input), expected);
     }
 
+    void empty_score_box_keeps_its_width_data()
+    {
+        QTest::addColumn<MatchStatus>("status");
+        QTest::newRow("scheduled") << MatchStatus::SCHEDULED;
+        QTest::newRow("live, nothing known yet") << MatchStatus::LIVE;
+    }
+    void empty_score_box_keeps_its_width()
+    {
+        // A box with no score takes as much room as one with scores: the
+        // card is as wide at the least, with long names too.
+        QFETCH(MatchStatus, status);
+        WatchlistStore watchlist;
+        Match empty = base_match();
+        empty.status = status;
+        empty.winner_code.reset();
+        empty.home_player.short_name = QStringLiteral("J. Fonseca-Alcântara de Souza Nascimento");
+        empty.sets.clear();
+        Match scored = empty;
+        scored.sets = {set_score(6, 4)};
+        CardView without(empty, *m_flags, &watchlist);
+        CardView with(scored, *m_flags, &watchlist);
+        QVERIFY(without.rows[0].sets.isEmpty());
+        QCOMPARE(with.rows[0].sets.size(), 1);
+        QCOMPARE(without.card.minimumSizeHint().width(), with.card.minimumSizeHint().width());
+        QCOMPARE(without.rows[0].star->mapTo(&without.card, QPoint()), with.rows[0].star->mapTo(&with.card, QPoint()));
+    }
+
     void blank_slots_keep_columns()
     {
         // The home row has a flag and the ball; the away row has neither, and
