@@ -6,6 +6,7 @@
 // match (a new day), in a few live scores (a refresh), or in nothing.
 
 #include "png_bytes.h"
+#include "widget_bench.h"
 
 #include "api/base.h"
 #include "api/espn.h"
@@ -28,7 +29,6 @@
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -305,20 +305,5 @@ BENCHMARK(BM_match_list_200_cards)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A throwaway profile; nothing may reach outside the machine (every
-    // flag is cached, and a miss would go to a closed local port).
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("APPDATA", home.path().toLocal8Bit());
-    qputenv("CORVANE_ESPN_API_BASE", "http://127.0.0.1:9");
-    qputenv("CORVANE_365_API_BASE", "http://127.0.0.1:9");
-    qputenv("CORVANE_FLAGS_BASE", "http://127.0.0.1:9");
-    QApplication app(argc, argv);
-    app.setStyleSheet(APP_STYLESHEET);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_widget_benchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // as typing in its search field and clicking a star do.
 
 #include "png_bytes.h"
+#include "widget_bench.h"
 #include "core/cache.h"
 #include "core/watchlist.h"
 #include "ui/styles.h"
@@ -205,15 +206,5 @@ BENCHMARK(BM_KeystrokeNarrowAfterScrollingToEnd)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Nothing here may reach the network: every flag is cached, and a miss
-    // would go to a closed local port.
-    qputenv("CORVANE_FLAGS_BASE", "http://127.0.0.1:9");
-    QApplication app(argc, argv);
-    app.setStyleSheet(APP_STYLESHEET);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_widget_benchmarks(argc, argv);
 }

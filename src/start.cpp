@@ -4,6 +4,7 @@
 #include "api/espn.h"
 #include "api/http.h"
 #include "branding.h"
+#include "core/allocator.h"
 #include "core/controller.h"
 #include "core/notification_history.h"
 #include "core/notifier.h"
@@ -122,8 +123,10 @@ namespace start {
 
 int main(int argc, char *argv[], StartObserver *observer)
 {
-    // libcurl is loaded and set up by the first transfer, on the fetch
-    // worker's thread, once the window is up.
+    // Before any thread starts: the memory of each fetch goes back to the
+    // system when the fetch ends. libcurl is loaded and set up by the first
+    // transfer, on the fetch worker's thread, once the window is up.
+    configure_allocator();
     register_model_metatypes();
 
     // The process's identity for the shell has to be set before the

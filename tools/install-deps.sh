@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-    libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libcpp-httplib-dev libbenchmark-dev
+    libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libcpp-httplib-dev libbenchmark-dev zlib1g-dev
     g++-mingw-w64-x86-64
     clang-14 libclang-rt-14-dev curl
     bootstrap-icons fonts-inter desktop-file-utils

@@ -588,7 +588,6 @@ MatchList matches_from_answers(const QList<QByteArray> &answers, const Scoreboar
 
 ESPNClient::ESPNClient(bool major_only, double timeout)
     : m_http(DEFAULT_HEADERS, timeout)
-    , m_reader(std::make_unique<AnswerReader>())
     , m_major_only(major_only)
 {
 }
@@ -632,7 +631,11 @@ bool ESPNClient::_fetch_events(const QString &tour, const QString &date, espn::S
 MatchList ESPNClient::get_matches(const QDate &for_date)
 {
     const QString date = for_date.toString(QStringLiteral("yyyyMMdd"));
-    espn::ScoreboardReader board(*m_reader, {for_date, today(), m_major_only});
+    // A reader for this fetch: its buffers serve both answers and go back
+    // when the fetch ends. Kept from one fetch to the next, they would hold
+    // about 5 MB (for a Grand Slam answer) all the time in between.
+    AnswerReader reader;
+    espn::ScoreboardReader board(reader, {for_date, today(), m_major_only});
     QString atp_why;
     QString wta_why;
     // Each answer is read as soon as it arrives, ATP first.

@@ -12,7 +12,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -138,8 +137,6 @@ private:
     bool _fetch_events(const QString &tour, const QString &date, espn::ScoreboardReader &board, QString *why);
 
     HttpClient m_http;
-    // Kept for the client's life: its buffers serve every answer.
-    std::unique_ptr<AnswerReader> m_reader;
     bool m_major_only = false;
     std::function<QDate()> m_today;
 };

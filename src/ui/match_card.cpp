@@ -28,6 +28,10 @@ const QString TIP_OFF = QStringLiteral("Adicionar aos favoritos");
 
 constexpr int LIVE_SCORE_WIDTH = 174;
 constexpr int SCORE_WIDTH = 110;
+constexpr int SEED_WIDTH = 34;
+// A match has at most five sets; a longer list from a service shows its
+// first five, so an answer cannot make a card build a label per entry.
+constexpr qsizetype MAX_SETS_SHOWN = 5;
 
 // A label with a text, an object name and dynamic boolean properties. The
 // text is shown as it is: names, rounds and courts come from the scoreboard,
@@ -45,14 +49,31 @@ QLabel *_label(QWidget *parent, const QString &text, const QString &object_name,
     return label;
 }
 
-// An empty slot of a fixed size. A widget rather than a spacer item: the
-// layout puts its spacing around it as around the widget it stands for, so
-// the columns of the two rows line up.
-QWidget *blank(QWidget *parent, int w, int h)
+// An empty slot of a row, where a widget of w x h would stand if it had
+// something to show. A spacer rather than a blank widget: each styled widget
+// costs the style sheet about 11 kB of its own data. A row puts its spacing
+// after each widget but not after a spacer, so the slot takes that spacing
+// into its width: everything after it sits where it would after the widget,
+// and the columns of the two rows line up.
+void add_blank(QHBoxLayout *row, int w, int h)
 {
-    auto *slot = new QWidget(parent);
-    slot->setFixedSize(w, h);
-    return slot;
+    row->addItem(new QSpacerItem(w + row->spacing(), h, QSizePolicy::Fixed, QSizePolicy::Fixed));
+}
+
+// The scores of a row, flush right in a box of the given width: a spacer
+// before them fills the rest. Nothing (and the layout deleted) when it holds
+// no score.
+QHBoxLayout *flush_right(QHBoxLayout *scores, int width)
+{
+    if (scores->isEmpty()) {
+        delete scores;
+        return nullptr;
+    }
+    int used = 0;
+    for (int i = 0; i < scores->count(); ++i)
+        used += scores->itemAt(i)->widget()->minimumWidth() + (i > 0 ? scores->spacing() : 0);
+    scores->insertItem(0, new QSpacerItem(std::max(0, width - used), 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    return scores;
 }
 
 // Makes the property selectors take effect. A widget not polished yet needs
@@ -191,13 +212,13 @@ QHBoxLayout *MatchCard::_player_row(const Player &player, const std::optional<Pl
         ball->set_backdrop(LIVE_CARD_BACKDROP);
         row->addWidget(ball);
     } else {
-        row->addWidget(blank(this, 14, 16));
+        add_blank(row, 14, 16);
     }
 
     if (!player.country_code.isEmpty())
         row->addWidget(new FlagLabel(player.country_code, m_flag_cache, this));
     else
-        row->addWidget(blank(this, 24, 16));
+        add_blank(row, 24, 16);
 
     QString name = display_name(player);
     if (partner)
@@ -214,12 +235,15 @@ QHBoxLayout *MatchCard::_player_row(const Player &player, const std::optional<Pl
     name_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(name_label);
 
-    const bool seeded = player.seed && *player.seed != 0;
-    QLabel *seed = _label(this, seeded ? QStringLiteral("(%1)").arg(*player.seed) : QString(),
-                          QStringLiteral("SeedLabel"));
-    seed->setFixedWidth(34);
-    seed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(seed);
+    // Without a seed the column stays, empty.
+    if (player.seed && *player.seed != 0) {
+        QLabel *seed = _label(this, QStringLiteral("(%1)").arg(*player.seed), QStringLiteral("SeedLabel"));
+        seed->setFixedWidth(SEED_WIDTH);
+        seed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(seed);
+    } else {
+        add_blank(row, SEED_WIDTH, 0);
+    }
 
     if (m_watchlist) {
         auto *star = new QPushButton(this);
@@ -234,31 +258,32 @@ QHBoxLayout *MatchCard::_player_row(const Player &player, const std::optional<Pl
         m_stars.append({star, full_name});
         row->addWidget(star);
     } else {
-        row->addWidget(blank(this, 20, 20));
+        add_blank(row, 20, 20);
     }
 
     row->addStretch();
-    row->addWidget(_score_box(side));
+    const int score_width = live ? LIVE_SCORE_WIDTH : SCORE_WIDTH;
+    if (QHBoxLayout *scores = _score_box(side, score_width))
+        row->addLayout(scores);
+    else
+        add_blank(row, score_width, 0);
     return row;
 }
 
-QWidget *MatchCard::_score_box(const QString &side)
+QHBoxLayout *MatchCard::_score_box(const QString &side, int width)
 {
     const bool home = side == HOME;
     const bool live = m_match.status == MatchStatus::LIVE;
-    auto *box = new QWidget(this);
-    box->setFixedWidth(live ? LIVE_SCORE_WIDTH : SCORE_WIDTH);
-    auto *layout = new QHBoxLayout(box);
+    auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addStretch();
 
     const bool losses = shows_losses(m_match);
-    for (const SetScore &set : m_match.sets) {
+    for (const SetScore &set : m_match.sets.first(std::min(m_match.sets.size(), MAX_SETS_SHOWN))) {
         const int mine = home ? set.home : set.away;
         const int theirs = home ? set.away : set.home;
         const bool won = mine > theirs;
-        QLabel *label = _label(box, QString::number(mine), QStringLiteral("SetScore"),
+        QLabel *label = _label(this, QString::number(mine), QStringLiteral("SetScore"),
                                {{"winner", won}, {"loser", !won && losses}});
         label->setFixedWidth(20);
         label->setAlignment(Qt::AlignCenter);
@@ -266,11 +291,11 @@ QWidget *MatchCard::_score_box(const QString &side)
     }
 
     if (!live)
-        return box;
+        return flush_right(layout, width);
     const bool serving = m_match.current_server == side;
     if (m_match.current_set_home) {
         const std::optional<int> games = home ? m_match.current_set_home : m_match.current_set_away;
-        QLabel *label = _label(box, games ? QString::number(*games) : QString(),
+        QLabel *label = _label(this, games ? QString::number(*games) : QString(),
                                QStringLiteral("CurrentSetBox"), {{"serving", serving}});
         label->setFixedSize(28, 20);
         label->setAlignment(Qt::AlignCenter);
@@ -279,14 +304,14 @@ QWidget *MatchCard::_score_box(const QString &side)
     }
     if (m_match.current_game_home || m_match.current_game_away) {
         const std::optional<int> points = home ? m_match.current_game_home : m_match.current_game_away;
-        QLabel *label = _label(box, point_display(points, m_match.is_tiebreak), QStringLiteral("GamePointBox"),
+        QLabel *label = _label(this, point_display(points, m_match.is_tiebreak), QStringLiteral("GamePointBox"),
                                {{"serving", serving}});
         label->setFixedSize(32, 20);
         label->setAlignment(Qt::AlignCenter);
         repolish(label);
         layout->addWidget(label);
     }
-    return box;
+    return flush_right(layout, width);
 }
 
 bool MatchCard::shows_watchlist(const WatchlistStore *watchlist) const

@@ -51,7 +51,9 @@ private:
     QHBoxLayout *_status_badge();
     QHBoxLayout *_player_row(const Player &player, const std::optional<Player> &partner,
                              const QString &side);
-    QWidget *_score_box(const QString &side);
+    // One side's scores in a box of the given width; nothing when it has
+    // none to show.
+    QHBoxLayout *_score_box(const QString &side, int width);
     void _toggle(QPushButton *star, const QString &name);
 
     Match m_match;

@@ -31,6 +31,8 @@ constexpr int TOAST_MS = 5000;
 // The name of the installed menu entry and of the application icon.
 const QString DESKTOP_ID = QStringLiteral("corvane");
 constexpr int NOTICE_ICON_SIDE = 64;
+// The badge shows counts up to this; any larger count shows it too.
+constexpr int MAX_BADGE_COUNT = 9;
 
 void paint_ball(QPainter &painter)
 {
@@ -57,7 +59,7 @@ void paint_badge(QPainter &painter, int live_count)
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(QColor(Qt::white));
-    painter.drawText(BADGE, Qt::AlignCenter, QString::number(std::min(live_count, 9)));
+    painter.drawText(BADGE, Qt::AlignCenter, QString::number(std::min(live_count, MAX_BADGE_COUNT)));
 }
 
 } // namespace
@@ -133,6 +135,13 @@ TennisTrayIcon::~TennisTrayIcon()
 
 void TennisTrayIcon::update_live_count(int count)
 {
+    // Every refresh tells the count; the icon is drawn again, and handed to
+    // the desktop's notification area (over its bus on Linux), only when
+    // the badge shows something else.
+    const int shown = std::clamp(count, 0, MAX_BADGE_COUNT);
+    if (shown == m_shown_count)
+        return;
+    m_shown_count = shown;
     setIcon(tray_icon(count));
 }
 

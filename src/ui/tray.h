@@ -82,6 +82,8 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QTimer m_retry;
     int m_attempts_left = 0;
+    int m_shown_count = 0; // the count the icon's badge shows
+
     int m_retry_attempts = RETRY_ATTEMPTS;
     int m_grace_ms = TOGGLE_GRACE_MS;
     std::function<bool()> m_tray_available;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 
@@ -81,6 +82,16 @@ int centre_y(const QWidget *card, const QWidget *w)
     return w->mapTo(card, QPoint(0, w->height() / 2)).y();
 }
 
+// Width of the box that holds a row's scores: the layout around them.
+int box_width(const QWidget *card, const QWidget *score)
+{
+    for (const QLayout *layout : card->findChildren<QLayout *>()) {
+        if (layout->indexOf(score) >= 0)
+            return layout->geometry().width();
+    }
+    return -1;
+}
+
 QString prop(const QWidget *w, const char *name)
 {
     const QVariant v = w->property(name);
@@ -120,9 +131,9 @@ public:
             std::sort(r.sets.begin(), r.sets.end(),
                       [this](QLabel *a, QLabel *b) { return a->mapTo(&card, QPoint()).x() < b->mapTo(&card, QPoint()).x(); });
             if (!r.sets.isEmpty())
-                r.score_box_width = r.sets.first()->parentWidget()->width();
+                r.score_box_width = box_width(&card, r.sets.first());
             else if (r.current_set)
-                r.score_box_width = r.current_set->parentWidget()->width();
+                r.score_box_width = box_width(&card, r.current_set);
         }
     }
 
@@ -313,6 +324,13 @@ private slots:
         QTest::newRow("doubles") << doubles << QStringLiteral("J. Fonseca / M. Melo|true|-")
                                  << QStringLiteral("J. Sinner / Rafael Matos|-|true") << QStringLiteral("7/true/false")
                                  << QStringLiteral("6/false/true");
+        Match too_many = base_match();
+        too_many.sets = {set_score(6, 1), set_score(1, 6), set_score(6, 2), set_score(2, 6),
+                         set_score(6, 3), set_score(3, 6), set_score(6, 4)};
+        QTest::newRow("more sets than a match has: the first five")
+            << too_many << QStringLiteral("J. Fonseca|true|-") << QStringLiteral("J. Sinner|-|true")
+            << QStringLiteral("6/true/false 1/false/true 6/true/false 2/false/true 6/true/false")
+            << QStringLiteral("1/false/true 6/true/false 2/false/true 6/true/false 3/false/true");
     }
     void names_and_sets()
     {
@@ -338,21 +356,39 @@ private slots:
     void seed_label_data()
     {
         QTest::addColumn<std::optional<int>>("seed");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("seeded") << std::optional<int>(24) << QStringLiteral("(24)");
-        QTest::newRow("zero") << std::optional<int>(0) << QString();
-        QTest::newRow("absent") << std::optional<int>() << QString();
+        QTest::addColumn<QString>("text"); // empty: no seed label
+        QTest::addColumn<bool>("stars");
+        QTest::newRow("seeded") << std::optional<int>(24) << QStringLiteral("(24)") << true;
+        QTest::newRow("zero") << std::optional<int>(0) << QString() << true;
+        QTest::newRow("absent") << std::optional<int>() << QString() << true;
+        QTest::newRow("absent, no stars") << std::optional<int>() << QString() << false;
     }
     void seed_label()
     {
         QFETCH(std::optional<int>, seed);
         QFETCH(QString, text);
+        QFETCH(bool, stars);
+        WatchlistStore watchlist;
         Match m = base_match();
         m.home_player.seed = seed;
-        CardView view(m, *m_flags);
-        QCOMPARE(view.rows[0].seed->text(), text);
-        QCOMPARE(view.rows[0].seed->width(), 34);
-        QCOMPARE(view.rows[0].seed->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+        CardView view(m, *m_flags, stars ? &watchlist : nullptr);
+        if (text.isEmpty()) {
+            QVERIFY(!view.rows[0].seed);
+        } else {
+            QCOMPARE(view.rows[0].seed->text(), text);
+            QCOMPARE(view.rows[0].seed->width(), 34);
+            QCOMPARE(view.rows[0].seed->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+        }
+        // With or without a seed, the seed's column keeps its place: the star
+        // and the scores stand where they stand beside a seed.
+        Match seeded = base_match();
+        seeded.home_player.seed = 24;
+        CardView beside(seeded, *m_flags, stars ? &watchlist : nullptr);
+        if (stars)
+            QCOMPARE(view.rows[0].star->mapTo(&view.card, QPoint()), beside.rows[0].star->mapTo(&beside.card, QPoint()));
+        QCOMPARE(view.rows[0].sets.first()->mapTo(&view.card, QPoint()),
+                 beside.rows[0].sets.first()->mapTo(&beside.card, QPoint()));
+        QCOMPARE(view.card.minimumSizeHint(), beside.card.minimumSizeHint());
     }
 
     void live_scores_data()
@@ -463,6 +499,33 @@ private slots:
         QFETCH(std::optional<QString>, input);
         QFETCH(QString, expected);
         QCOMPARE(MatchCard::_format_time(input), expected);
+    }
+
+    void empty_score_box_keeps_its_width_data()
+    {
+        QTest::addColumn<MatchStatus>("status");
+        QTest::newRow("scheduled") << MatchStatus::SCHEDULED;
+        QTest::newRow("live, nothing known yet") << MatchStatus::LIVE;
+    }
+    void empty_score_box_keeps_its_width()
+    {
+        // A box with no score takes as much room as one with scores: the
+        // card is as wide at the least, with long names too.
+        QFETCH(MatchStatus, status);
+        WatchlistStore watchlist;
+        Match empty = base_match();
+        empty.status = status;
+        empty.winner_code.reset();
+        empty.home_player.short_name = QStringLiteral("J. Fonseca-Alcântara de Souza Nascimento");
+        empty.sets.clear();
+        Match scored = empty;
+        scored.sets = {set_score(6, 4)};
+        CardView without(empty, *m_flags, &watchlist);
+        CardView with(scored, *m_flags, &watchlist);
+        QVERIFY(without.rows[0].sets.isEmpty());
+        QCOMPARE(with.rows[0].sets.size(), 1);
+        QCOMPARE(without.card.minimumSizeHint().width(), with.card.minimumSizeHint().width());
+        QCOMPARE(without.rows[0].star->mapTo(&without.card, QPoint()), with.rows[0].star->mapTo(&with.card, QPoint()));
     }
 
     void blank_slots_keep_columns()

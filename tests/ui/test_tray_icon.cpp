@@ -191,25 +191,31 @@ void TestTrayIcon::refresh_entry_fetches_again()
 
 void TestTrayIcon::live_count_badge_data()
 {
-    QTest::addColumn<int>("count");
+    // The counts of the refreshes, one after the other, and the badge after the last.
+    QTest::addColumn<QList<int>>("counts");
     QTest::addColumn<int>("shown");
 
-    QTest::newRow("none") << 0 << 0;
-    QTest::newRow("one") << 1 << 1;
-    QTest::newRow("nine") << 9 << 9;
-    QTest::newRow("twelve shows nine") << 12 << 9;
+    QTest::newRow("none") << QList<int>{0} << 0;
+    QTest::newRow("one") << QList<int>{1} << 1;
+    QTest::newRow("nine") << QList<int>{9} << 9;
+    QTest::newRow("twelve shows nine") << QList<int>{12} << 9;
+    QTest::newRow("the same count again") << QList<int>{4, 4} << 4;
+    QTest::newRow("twelve, then nine") << QList<int>{12, 9} << 9;
+    QTest::newRow("twelve, nine, then three") << QList<int>{12, 9, 3} << 3;
+    QTest::newRow("back to none") << QList<int>{2, 0} << 0;
 }
 
 void TestTrayIcon::live_count_badge()
 {
-    QFETCH(int, count);
+    QFETCH(QList<int>, counts);
     QFETCH(int, shown);
 
     TennisTrayIcon tray(*m_popup);
     QCOMPARE(picture(tray.icon()), picture(app_icon()));
-    tray.update_live_count(count);
+    for (const int count : counts)
+        tray.update_live_count(count);
     QCOMPARE(picture(tray.icon()), tray_image(shown).convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    if (count > 0)
+    if (shown > 0)
         QVERIFY(picture(tray.icon()) != picture(app_icon()));
 }
 
