@@ -95,15 +95,17 @@ private:
     QTimer m_timer;
     QElapsedTimer m_elapsed;
     QList<LoopAnimation *> m_loops;
-    qreal m_rate = LoopAnimation::MAX_FRAME_RATE;
+    qreal m_rate = LoopAnimation::MIN_FRAME_RATE;
     bool m_ticking = false;
 };
 
 qreal LoopAnimation::frame_rate_for(qreal hz)
 {
+    // Every other refresh: on the common 60 Hz screen 30 frames a second,
+    // which moves the figures smoothly for half the cost of one a refresh.
     if (!(hz > 0.0))
-        return MAX_FRAME_RATE;
-    return std::clamp(hz, MIN_FRAME_RATE, MAX_FRAME_RATE);
+        return MIN_FRAME_RATE;
+    return std::clamp(hz / 2.0, MIN_FRAME_RATE, MAX_FRAME_RATE);
 }
 
 qreal LoopAnimation::frame_rate()

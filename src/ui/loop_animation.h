@@ -8,9 +8,9 @@
 #include <QObject>
 
 // The small looping animations (live dots, server balls, spinner) are
-// driven by one shared timer instead of Qt's animation timer. It ticks once
-// per frame of the primary screen, at most 60 and at least 30 times a
-// second, on a steady grid of frames; every loop advances in the same tick,
+// driven by one shared timer instead of Qt's animation timer. It ticks on
+// every other refresh of the primary screen, at most 60 and at least 30
+// times a second, on a steady grid of frames; every loop advances in the same tick,
 // so the window repaints once per frame for all of them. The timer runs
 // only while some loop runs.
 //
@@ -28,7 +28,7 @@ public:
     static constexpr qreal MIN_FRAME_RATE = 30.0;
 
     // Frames a second for a screen refreshing hz times a second (0 when it
-    // does not say): one a refresh, within the bounds above.
+    // does not say): one every other refresh, within the bounds above.
     static qreal frame_rate_for(qreal hz);
     // The rate of the shared timer, from the primary screen when the timer
     // last started.

@@ -82,12 +82,13 @@ private slots:
     {
         QTest::addColumn<qreal>("hz");
         QTest::addColumn<qreal>("rate");
-        QTest::newRow("60 Hz: one a refresh") << 60.0 << 60.0;
-        QTest::newRow("50 Hz") << 50.0 << 50.0;
+        QTest::newRow("60 Hz: every other refresh") << 60.0 << 30.0;
+        QTest::newRow("120 Hz") << 120.0 << 60.0;
+        QTest::newRow("100 Hz") << 100.0 << 50.0;
         QTest::newRow("144 Hz: no more than 60") << 144.0 << 60.0;
-        QTest::newRow("24 Hz: no fewer than 30") << 24.0 << 30.0;
-        QTest::newRow("rate unknown") << 0.0 << 60.0;
-        QTest::newRow("nonsense rate") << -1.0 << 60.0;
+        QTest::newRow("50 Hz: no fewer than 30") << 50.0 << 30.0;
+        QTest::newRow("rate unknown") << 0.0 << 30.0;
+        QTest::newRow("nonsense rate") << -1.0 << 30.0;
     }
 
     void frame_rate_follows_the_screen()
