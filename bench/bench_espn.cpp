@@ -4,7 +4,7 @@
 // anchor) and simdjson's own bare parse (the limit).
 
 #include "api/espn.h"
-#include "api/json_depth.h"
+#include "api/answer_reader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "api/espn.h"
 
 #include "api/endpoints.h"
-#include "api/json_depth.h"
+#include "api/answer_reader.h"
 
 #include <nlohmann/json.hpp>
 

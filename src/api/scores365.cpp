@@ -2,7 +2,7 @@
 
 #include "api/endpoints.h"
 #include "api/http.h"
-#include "api/json_depth.h"
+#include "api/answer_reader.h"
 
 #include <algorithm>
 #include <cmath>

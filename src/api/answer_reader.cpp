@@ -1,4 +1,4 @@
-#include "api/json_depth.h"
+#include "api/answer_reader.h"
 
 #include "api/http.h"
 

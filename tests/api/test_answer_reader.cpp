@@ -1,6 +1,6 @@
 #include "api/espn.h"
 #include "api/http.h"
-#include "api/json_depth.h"
+#include "api/answer_reader.h"
 #include "api/scores365.h"
 
 #include "temp_home.h"
@@ -19,7 +19,7 @@ QByteArray nested(int depth, const QByteArray &inner = {})
 
 } // namespace
 
-class TestJsonDepth final : public QObject
+class TestAnswerReader final : public QObject
 {
     Q_OBJECT
 
@@ -113,5 +113,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonDepth)
-#include "test_json_depth.moc"
+QTEST_GUILESS_MAIN(TestAnswerReader)
+#include "test_answer_reader.moc"
