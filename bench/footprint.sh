@@ -20,7 +20,7 @@
 #                      icon (bench/bare_app.cpp), the two launched in turn
 # The CPU parts run side by side.
 #
-#   bash bench/footprint.sh                                  # about nine minutes
+#   bash bench/footprint.sh                                  # about eight minutes
 #   FOOTPRINT_ONLY=startup bash bench/footprint.sh           # the start-up alone
 #   FOOTPRINT_ONLY=memory,cpu_grand_slam bash bench/footprint.sh
 #
