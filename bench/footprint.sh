@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
-# Measures what Corvane costs while it runs all day: CPU with the window
-# hidden, collapsed and expanded while ten matches are live, CPU while hidden
-# on a Grand Slam day with ten live matches, resident memory with a Grand
-# Slam day loaded, memory growth over many fast refreshes (of the demo's day
-# and of the Grand Slam day), and the start-up time to the first frame.
-# Prints every figure in one run.
+# Measures what Corvane costs while it runs all day, each figure beside its
+# anchor in the same run, and prints every figure in one run. Its parts
+# (FOOTPRINT_ONLY names them):
+#   cpu                CPU of the demo's day (ten matches live, a refresh every
+#                      15 s) hidden from the start, hidden after being
+#                      expanded and with the collapsed bar shown
+#   cpu_expanded       CPU and frame rate of the expanded window with ten live
+#                      cards, beside a bare window repainting eight small
+#                      dots at the application's frame rate
+#                      (bench/repaint_anchor.cpp)
+#   cpu_grand_slam     CPU while hidden on a Grand Slam day with ten live
+#                      matches, beside the demo's day
+#   memory             resident memory with the Grand Slam day loaded: hidden,
+#                      collapsed and expanded (64 cards)
+#   growth             memory growth over many fast refreshes of the demo's day
+#   growth_grand_slam  the same over the Grand Slam day, hidden and expanded
+#   startup            launch to the first paint of the collapsed bar, beside a
+#                      bare Qt program with one frameless window and a tray
+#                      icon (bench/bare_app.cpp), the two launched in turn
+# The CPU parts run side by side.
 #
-#   bash bench/footprint.sh            # about eight minutes
+#   bash bench/footprint.sh                                  # about eight minutes
+#   FOOTPRINT_ONLY=startup bash bench/footprint.sh           # the start-up alone
 #   FOOTPRINT_ONLY=memory,cpu_grand_slam bash bench/footprint.sh
 #
-# Knobs (environment): BUILD_DIR (default build), CPU_WINDOW_S (60),
-# REFRESHES (1000), STARTUP_RUNS (7); FOOTPRINT_ONLY, a comma-separated list
-# of the parts to run (cpu, cpu_grand_slam, memory, growth,
-# growth_grand_slam, startup; default all); FOOTPRINT_APP, the program
-# measured (default BUILD_DIR's corvane-footprint; another build's, from an
-# earlier commit say, measures an anchor with the same servers);
+# Knobs (environment): BUILD_DIR (default build), JOBS (the build's parallel
+# jobs, default nproc), CPU_WINDOW_S (60), REFRESHES (1000), STARTUP_RUNS (7);
+# FOOTPRINT_ONLY, a comma-separated list of the parts above (default all);
+# FOOTPRINT_APP, the program measured (default BUILD_DIR's corvane-footprint;
+# another build's, from an earlier commit say, measures an anchor with the
+# same servers; the bare app and the repaint anchor stay BUILD_DIR's);
 # GRAND_SLAM_ENCODING (gzip, as the service answers, or identity).
 #
 # Everything runs on 127.0.0.1 against the demo server (bench/ten_live.json:
@@ -25,21 +40,34 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+all_parts=cpu,cpu_expanded,cpu_grand_slam,memory,growth,growth_grand_slam,startup
 build=${BUILD_DIR:-build}
+jobs=${JOBS:-$(nproc)}
 window=${CPU_WINDOW_S:-60}
 refreshes=${REFRESHES:-1000}
 startup_runs=${STARTUP_RUNS:-7}
-only=${FOOTPRINT_ONLY:-cpu,cpu_grand_slam,memory,growth,growth_grand_slam,startup}
+only=${FOOTPRINT_ONLY:-$all_parts}
 gs_encoding=${GRAND_SLAM_ENCODING:-gzip}
 fixture=${CORVANE_FIXTURES_DIR:-../shared/fixtures}/espn/atp-scoreboard-2025-06-01-roland-garros-full.json
+# The looping figures tick on every other refresh of the screen: 30 frames a
+# second on Xvfb's 60 Hz screen. The repaint anchor ticks as often.
+anchor_fps=30
 
 # want PART : whether PART is to be run.
 want() { [[ ",$only," == *",$1,"* ]]; }
+IFS=, read -ra asked <<<"$only"
+for part in "${asked[@]}"; do
+    if ! [[ ",$all_parts," == *",$part,"* ]]; then
+        echo "footprint: no part '$part' (parts: $all_parts)" >&2
+        exit 2
+    fi
+done
 
 bash tools/install-deps.sh xvfb >/dev/null
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)" \
-    --target corvane-footprint corvane-demo-server corvane-grand-slam-server >/dev/null
+cmake --build "$build" --parallel "$jobs" \
+    --target corvane-footprint corvane-demo-server corvane-grand-slam-server corvane-repaint-anchor \
+    corvane-bare-app >/dev/null
 bin=$build/bin
 app_bin=${FOOTPRINT_APP:-$bin/corvane-footprint}
 work=$(mktemp -d)
@@ -85,29 +113,52 @@ wait_for() {
 }
 
 cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
-lists_seen() { grep -c '^refresh ' "$1"; }
+lists_seen() { grep -c '^refresh ' "$1" || true; }
 
-# measure_cpu NAME MODE DISPLAY(offscreen|xvfb) [BASE] : writes "<percent> <lists>" to $work/NAME.cpu
+# measure_cpu NAME MODE DISPLAY(offscreen|xvfb) BASE [PROGRAM ARGS...] :
+# writes "<percent> <lists> <ms>" to $work/NAME.cpu and the "frames" lines at
+# the start and the end of the measured time to $work/NAME.frames; the
+# program is the app in MODE unless given.
 measure_cpu() {
-    local name=$1 mode=$2 display=$3 base=${4:-$live_base} log=$work/$1.out
+    local name=$1 mode=$2 display=$3 base=$4 log=$work/$1.out
+    shift 4
+    local program=("$app_bin" --mode "$mode")
+    [ $# -gt 0 ] && program=("$@")
     local prefix=(env QT_QPA_PLATFORM=offscreen)
     [ "$display" = xvfb ] && prefix=(xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb)
     # shellcheck disable=SC2046
     env $(app_env "$base" "$work/profile-$name") "${prefix[@]}" \
-        "$app_bin" --mode "$mode" >"$log" 2>"$work/$name.err" &
+        "${program[@]}" >"$log" 2>"$work/$name.err" &
     local launcher=$! pid=
     trap 'kill $launcher $pid 2>/dev/null || true' EXIT
     wait_for "$log" '^ready' 60
     pid=$(sed -n 's/^pid //p' "$log")
     sleep 5 # first flags, first layouts
     local t0 l0 t1 l1
-    t0=$(cpu_ticks "$pid"); l0=$(lists_seen "$log")
+    t0=$(cpu_ticks "$pid"); l0=$(lists_seen "$log"); grep '^frames ' "$log" | tail -1 >"$work/$name.frames"
     sleep "$window"
-    t1=$(cpu_ticks "$pid"); l1=$(lists_seen "$log")
+    t1=$(cpu_ticks "$pid"); l1=$(lists_seen "$log"); grep '^frames ' "$log" | tail -1 >>"$work/$name.frames"
     kill "$pid"
     wait "$launcher" || true
     awk -v d=$((t1 - t0)) -v hz="$hz" -v w="$window" -v l=$((l1 - l0)) \
         'BEGIN { printf "%.3f %d %d\n", 100 * d / hz / w, l, 1000 * d / hz }' >"$work/$name.cpu"
+}
+
+cpu_line() {
+    read -r pct lists ms <"$work/$1.cpu"
+    printf '  %-34s %6s%% of one core  (%s ms CPU in %s s, %s lists)  target %s\n' "$2" "$pct" "$ms" "$window" "$lists" "$3"
+}
+# frames_line NAME LABEL [TARGET] : what a window painted in the measured
+# time, from the "frames" lines at its start and end: repaint passes of the
+# window a second (frames), and paint events a second of the window itself,
+# of the cards, of their live dots (the anchor's dots) and balls and of the
+# header's dot.
+frames_line() {
+    awk -v label="$2" -v target="${3:+  target $3}" '{ for (i = 2; i <= NF; ++i) v[NR, i] = $i }
+         END { s = (v[2, 2] - v[1, 2]) / 1000; if (s <= 0) exit
+               printf "  %-34s %.1f frames/s; paints/s: window %.1f, cards %.1f, card dots %.1f, balls %.1f, header dot %.1f%s\n",
+                      label, (v[2, 3] - v[1, 3]) / s, (v[2, 4] - v[1, 4]) / s, (v[2, 5] - v[1, 5]) / s,
+                      (v[2, 6] - v[1, 6]) / s, (v[2, 7] - v[1, 7]) / s, (v[2, 8] - v[1, 8]) / s, target }' "$work/$1.frames"
 }
 
 mb() { awk -v v="$1" 'BEGIN { printf "%.2f", v / 1024 }'; }
@@ -121,7 +172,8 @@ echo
 
 # The servers: the demo's day (ten matches live for hours, a step every
 # 15 s) and the Grand Slam day with ten of its matches live.
-if want cpu || want startup; then
+live_base=
+if want cpu || want cpu_expanded || want startup || want cpu_grand_slam; then
     live_base=$(start_server live "$bin/corvane-demo-server" --port 0 --scenario bench/ten_live.json --step-ms 15000)
 fi
 gs_base=
@@ -135,18 +187,32 @@ elif ! [ -f "$fixture" ]; then
     echo
 fi
 
-# --- CPU: ten live matches refreshing every 15 s, the windows side by side
-# (the demo's day in three states, the Grand Slam day hidden)
+# --- CPU: ten live matches refreshing every 15 s, every window side by side
+# (the demo's day in four states beside the repaint anchor, the Grand Slam
+# day hidden beside the demo's day). The measurers run in subshells: their
+# traps do not replace the cleanup's.
 measurers=()
+if want cpu || want cpu_grand_slam; then
+    measure_cpu hidden hidden offscreen "$live_base" &
+    measurers+=($!)
+    measure_cpu hidden_after_expand hidden-after-expand offscreen "$live_base" &
+    measurers+=($!)
+fi
 if want cpu; then
-measure_cpu hidden hidden offscreen &
-measurers+=($!)
-measure_cpu hidden_after_expand hidden-after-expand offscreen &
-measurers+=($!)
-measure_cpu collapsed collapsed offscreen &
-measurers+=($!)
-measure_cpu expanded expanded xvfb &
-measurers+=($!)
+    measure_cpu collapsed collapsed offscreen "$live_base" &
+    measurers+=($!)
+fi
+if want cpu_expanded; then
+    measure_cpu expanded expanded xvfb "$live_base" &
+    measurers+=($!)
+    # The anchor of the expanded window: a bare window of the popup's kind
+    # repainting eight small dots (about what the expanded window's frames
+    # repaint: the dots of the cards in sight, the header's, now and then a
+    # ball) at the application's frame rate. xvfb-run -a takes a free
+    # display: the two start a moment apart.
+    sleep 3
+    measure_cpu anchor - xvfb "$live_base" "$bin/corvane-repaint-anchor" --widgets 8 --fps "$anchor_fps" &
+    measurers+=($!)
 fi
 if want cpu_grand_slam && [ -n "$gs_base" ]; then
     measure_cpu gs_hidden hidden offscreen "$gs_base" &
@@ -155,22 +221,29 @@ if want cpu_grand_slam && [ -n "$gs_base" ]; then
     measurers+=($!)
 fi
 for m in "${measurers[@]}"; do wait "$m"; done
-cpu_line() {
-    read -r pct lists ms <"$work/$1.cpu"
-    printf '  %-34s %6s%% of one core  (%s ms CPU in %s s, %s lists)  target %s\n' "$2" "$pct" "$ms" "$window" "$lists" "$3"
-}
-if want cpu; then
-echo "CPU, ten live matches refreshing every 15 s:"
-cpu_line hidden "hidden from the start" "<= 0.2%"
-cpu_line hidden_after_expand "hidden after being expanded" "<= 0.2%"
-cpu_line collapsed "collapsed bar shown (offscreen)" "-"
-cpu_line expanded "expanded, ten live cards (Xvfb)" "<= 3%"
-echo
+if want cpu || want cpu_expanded; then
+    echo "CPU, ten live matches refreshing every 15 s:"
+    if want cpu; then
+        cpu_line hidden "hidden from the start" "<= 0.2%"
+        cpu_line hidden_after_expand "hidden after being expanded" "<= 0.2%"
+        cpu_line collapsed "collapsed bar shown (offscreen)" "-"
+    fi
+    if want cpu_expanded; then
+        cpu_line expanded "expanded, ten live cards (Xvfb)" "<= 1.5%"
+        frames_line expanded "frames, expanded (Xvfb)" ">= 30 frames/s"
+        cpu_line anchor "anchor: bare window, 8 dots $anchor_fps/s" "-"
+        frames_line anchor "frames, anchor (Xvfb)"
+    fi
+    echo
 fi
 if want cpu_grand_slam && [ -n "$gs_base" ]; then
     echo "CPU, Grand Slam day (64 matches, two 1.8 MB answers, $gs_encoding), ten live, refreshing every 15 s:"
     cpu_line gs_hidden "hidden from the start" "<= 0.2%"
     cpu_line gs_hidden_after_expand "hidden after being expanded" "<= 0.2%"
+    if ! want cpu; then
+        cpu_line hidden "anchor: demo's day, hidden" "-"
+        cpu_line hidden_after_expand "anchor: demo's day, after expanded" "-"
+    fi
     echo
 fi
 
@@ -218,11 +291,11 @@ growth_report() {
         "$(mb $((rssN - rss100)))" "$(mb $((heapN - heap100)))"
 }
 if want growth; then
-fast_base=$(start_server fast "$bin/corvane-demo-server" --port 0 --scenario bench/ten_live.json --step-ms 500)
-growth_run growth "$fast_base" expanded
-echo "Memory over $refreshes refreshes (expanded, ten live cards rebuilt each time, refresh every 150 ms):"
-growth_report growth
-echo
+    fast_base=$(start_server fast "$bin/corvane-demo-server" --port 0 --scenario bench/ten_live.json --step-ms 500)
+    growth_run growth "$fast_base" expanded
+    echo "Memory over $refreshes refreshes (expanded, ten live cards rebuilt each time, refresh every 150 ms):"
+    growth_report growth
+    echo
 fi
 if want growth_grand_slam && [ -n "$gs_base" ]; then
     growth_run gs-growth-hidden "$gs_base" hidden &
@@ -236,26 +309,42 @@ if want growth_grand_slam && [ -n "$gs_base" ]; then
     echo
 fi
 
-# --- Start-up to the first frame of the collapsed bar, stores and flags warm
+# --- Start-up to the first paint of the collapsed bar, stores and flags warm,
+# beside a bare Qt widgets program (bench/bare_app.cpp: one frameless window
+# and a tray icon), the two launched in turn so that they share the load.
 if want startup; then
-profile=$work/profile-startup
-# shellcheck disable=SC2046
-env $(app_env "$live_base" "$profile") QT_QPA_PLATFORM=offscreen \
-    "$app_bin" --refreshes 1 --settle-ms 3000 >/dev/null 2>&1
-: >"$work/startup.txt"
-for _ in $(seq "$startup_runs"); do
-    t0=$(date +%s%N)
+    profile=$work/profile-startup
     # shellcheck disable=SC2046
     env $(app_env "$live_base" "$profile") QT_QPA_PLATFORM=offscreen \
-        "$app_bin" --first-paint >"$work/startup.out" 2>/dev/null
-    app=$(sed -n 's/^t_app_ns //p' "$work/startup.out")
-    started=$(sed -n 's/^t_started_ns //p' "$work/startup.out")
-    paint=$(sed -n 's/^first_paint_ns //p' "$work/startup.out")
-    echo "$(((paint - t0) / 1000)) $(((app - t0) / 1000)) $(((started - app) / 1000)) $(((paint - started) / 1000))" \
-        >>"$work/startup.txt"
-done
-ms() { awk -v c="$1" '{ print $c }' "$work/startup.txt" | median | awk '{ printf "%.1f", $1 / 1000 }'; }
-echo "Start-up to the first paint of the collapsed bar (offscreen, warm profile, median of $startup_runs):"
-echo "  total $(ms 1) ms = to the application object $(ms 2) ms + building and wiring $(ms 3) ms" \
-     "+ to the first paint $(ms 4) ms"
+        "$app_bin" --refreshes 1 --settle-ms 3000 >/dev/null 2>&1
+    # launch_once NAME COMMAND... : appends "<total> <to app> <building> <to paint>" in us to $work/NAME.txt
+    launch_once() {
+        local name=$1 t0 app started paint
+        shift
+        t0=$(date +%s%N)
+        # shellcheck disable=SC2046
+        env $(app_env "$live_base" "$profile") QT_QPA_PLATFORM=offscreen "$@" >"$work/$name.out" 2>/dev/null
+        app=$(sed -n 's/^t_app_ns //p' "$work/$name.out")
+        started=$(sed -n 's/^t_started_ns //p' "$work/$name.out")
+        paint=$(sed -n 's/^first_paint_ns //p' "$work/$name.out")
+        echo "$(((paint - t0) / 1000)) $(((app - t0) / 1000)) $(((started - app) / 1000)) $(((paint - started) / 1000))" \
+            >>"$work/$name.txt"
+    }
+    : >"$work/startup.txt"
+    : >"$work/bare.txt"
+    load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+    for _ in $(seq "$startup_runs"); do
+        launch_once startup "$app_bin" --first-paint
+        launch_once bare "$bin/corvane-bare-app"
+    done
+    ms() { awk -v c="$2" '{ print $c }' "$work/$1.txt" | median | awk '{ printf "%.1f", $1 / 1000 }'; }
+    echo "Start-up to the first paint (offscreen, warm profile, median of $startup_runs runs of each, in turn;" \
+         "load average $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after):"
+    for name in startup bare; do
+        label="Corvane, collapsed bar"
+        [ "$name" = bare ] && label="bare Qt app, window + tray"
+        printf '  %-27s total %6s ms = to the application object %5s ms + building and wiring %5s ms + to the paint %5s ms\n' \
+            "$label" "$(ms "$name" 1)" "$(ms "$name" 2)" "$(ms "$name" 3)" "$(ms "$name" 4)"
+    done
+    awk -v a="$(ms startup 1)" -v b="$(ms bare 1)" 'BEGIN { printf "  ratio %.2fx  target <= 2x\n", a / b }'
 fi

@@ -15,10 +15,11 @@
 //   ready                  the first list is shown and the mode is applied
 //   final <rss kB> <heap kB>   --settle-ms after the last list, then it quits
 //   refresh <n> <live> <rss kB> <heap kB> <listed cards> <alive cards> <widgets>
-//                          after every list (heap: the main thread's malloc
-//                          arena in use; widgets: every widget of the
-//                          application, those waiting for their deferred
-//                          delete too)
+//                          after every list (heap: what malloc has handed
+//                          out and not taken back, in its arenas and the
+//                          blocks mapped on their own; widgets: every widget
+//                          of the application, those waiting for their
+//                          deferred delete too)
 //   frames <ms> <repaints> <window> <cards> <card dots> <balls> <header dot>
 //                          every second from the first list on, counted
 //                          since the start: milliseconds, the window's

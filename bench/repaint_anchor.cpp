@@ -1,12 +1,13 @@
 // corvane-repaint-anchor: the anchor of the expanded window's CPU figure in
 // bench/footprint.sh. A bare Qt widgets program with a window like the
 // popup (frameless, translucent, 516 x 656, painting its own background)
-// that repaints N small opaque widgets at F frames a second, each a dot
-// fading the way the live dots do, and nothing else: what the frames of the
-// looping animations cost at the least, with Qt's repaint of a few small
-// rectangles and the flush to the display.
+// that repaints N small opaque widgets at F frames a second (by default the
+// looping figures' rate on a 60 Hz screen), each a dot fading the way the
+// live dots do, and nothing else: what the frames of the looping animations
+// cost at the least, with Qt's repaint of a few small rectangles and the
+// flush to the display.
 //
-//   corvane-repaint-anchor [--widgets N (8)] [--fps F (60)]
+//   corvane-repaint-anchor [--widgets N (8)] [--fps F (30)]
 //
 // Prints "pid <pid>", then "ready" once the window is shown, then every
 // second "frames <ms since ready> <repaints> 0 0 <dots painted> 0 0", the
@@ -99,7 +100,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     int widgets = 8;
-    double fps = 60.0;
+    double fps = 30.0;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--widgets") == 0)
             widgets = std::atoi(argv[++i]);
