@@ -11,7 +11,9 @@ class QElapsedTimer;
 // fixed spacing places them: each item as tall as it asks to be and as
 // wide as the layout, the spacing between two items that are not empty (a
 // hidden widget or a spacer is empty; a spacer keeps its height), and the
-// height left over shared by the items that expand (a stretch).
+// height left over shared by the items that expand (a stretch), or else by
+// those that may grow. (With none of either, a box layout spreads it
+// between the items; here it stays below the last one.)
 //
 // Unlike a box layout it keeps every item's place and gives geometry only
 // to the items whose place changed, so a change in a long list moves the
