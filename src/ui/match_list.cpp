@@ -405,18 +405,20 @@ void MatchListView::_on_list_moved()
 void MatchListView::_do_card_work()
 {
     // The cards in sight first, then the old widgets still shown are
-    // hidden, then the other cards are built top to bottom, then the old
-    // ones deleted, then the items out of sight placed.
+    // hidden, then the other cards are built top to bottom, an old one
+    // deleted after each (the memory it leaves serves the next), then the
+    // old ones left deleted, then the items out of sight placed.
     QElapsedTimer clock;
     clock.start();
     if (_build_cards_in_sight(clock)) {
         _hide_retired(&clock);
         while (clock.nsecsElapsed() < CARD_WORK_BUDGET_NS) {
-            if (!m_pending_cards.isEmpty())
+            const bool built = !m_pending_cards.isEmpty();
+            if (built)
                 _build_card_at(0);
-            else if (!m_retired.isEmpty())
+            if (m_retired_hidden > 0 && (!built || clock.nsecsElapsed() < CARD_WORK_BUDGET_NS))
                 _delete_first_retired();
-            else
+            else if (!built)
                 break;
         }
         if (clock.nsecsElapsed() < CARD_WORK_BUDGET_NS)
