@@ -416,7 +416,7 @@ void MatchListView::_do_card_work()
             const bool built = !m_pending_cards.isEmpty();
             if (built)
                 _build_card_at(0);
-            if (m_retired_hidden > 0 && (!built || clock.nsecsElapsed() < CARD_WORK_BUDGET_NS))
+            if (m_retired_hidden > 0)
                 _delete_first_retired();
             else if (!built)
                 break;
