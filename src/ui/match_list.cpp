@@ -83,47 +83,70 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
     // are built later (slots of their height until then).
     m_pending_cards.clear();
     m_matches = matches;
-    const int old_count = _content_layout->count();
-    QHash<QWidget *, QLayoutItem *> item_of;
-    item_of.reserve(old_count);
-    QMultiHash<std::int64_t, MatchCard *> reusable;
-    reusable.reserve(keep_cards ? old_count : 0);
-    QHash<QString, QLabel *> old_headers;
+    // The old items: the cards in list order, the group headers by text and
+    // the court bar's item; the rest goes, and so does what is not taken
+    // again.
+    struct OldCard {
+        MatchCard *card = nullptr;
+        QLayoutItem *item = nullptr;
+        bool kept = false;
+    };
+    QList<OldCard> old_cards;
+    old_cards.reserve(keep_cards ? _content_layout->count() : 0);
+    QHash<QString, QLayoutItem *> old_headers;
+    QLayoutItem *court_item = nullptr;
+    QList<QLayoutItem *> unused;
     while (QLayoutItem *item = _content_layout->takeAt(0)) {
         QWidget *widget = item->widget();
-        if (!widget) {
+        if (!widget)
             delete item;
-            continue;
-        }
-        item_of.insert(widget, item);
-        if (!keep_cards)
-            continue;
-        if (auto *card = qobject_cast<MatchCard *>(widget))
-            reusable.insert(card->match().id, card);
-        else if (widget->objectName() == QLatin1String("TournamentGroupHeader"))
-            old_headers.insert(static_cast<QLabel *>(widget)->text(), static_cast<QLabel *>(widget));
-    }
-    const auto place = [this, &item_of](QWidget *widget) {
-        if (QLayoutItem *item = item_of.take(widget))
-            _content_layout->addItem(item);
+        else if (widget == m_court_bar)
+            court_item = item;
+        else if (auto *card = keep_cards ? qobject_cast<MatchCard *>(widget) : nullptr)
+            old_cards.append({card, item});
+        else if (keep_cards && widget->objectName() == QLatin1String("TournamentGroupHeader"))
+            old_headers.insert(static_cast<QLabel *>(widget)->text(), item);
         else
-            _content_layout->addWidget(widget);
-    };
-    const auto reused_card = [this, &reusable](const Match &match, const QString &color) -> MatchCard * {
-        for (auto it = reusable.find(match.id); it != reusable.end() && it.key() == match.id; ++it) {
-            MatchCard *card = *it;
-            if (card->match() == match && card->stripe_color() == color && card->shows_watchlist(m_watchlist)) {
-                reusable.erase(it);
-                return card;
+            unused.append(item);
+    }
+    // The old cards by id, those of the same id chained first to last.
+    QHash<std::int64_t, qsizetype> first_with_id;
+    first_with_id.reserve(old_cards.size());
+    QList<qsizetype> next_with_id(old_cards.size(), -1);
+    for (qsizetype i = old_cards.size() - 1; i >= 0; --i) {
+        const std::int64_t id = old_cards.at(i).card->match().id;
+        if (const auto first = first_with_id.find(id); first != first_with_id.end()) {
+            next_with_id[i] = *first;
+            *first = i;
+        } else {
+            first_with_id.insert(id, i);
+        }
+    }
+    const auto kept_card = [this, &old_cards, &first_with_id, &next_with_id](const Match &match,
+                                                                             const QString &color) -> QLayoutItem * {
+        for (qsizetype i = first_with_id.value(match.id, -1); i >= 0; i = next_with_id.at(i)) {
+            OldCard &old = old_cards[i];
+            if (!old.kept && old.card->match() == match && old.card->stripe_color() == color
+                && old.card->shows_watchlist(m_watchlist)) {
+                old.kept = true;
+                return old.item;
             }
         }
         return nullptr;
     };
     // What was not taken again goes, and the cards in sight are built: the
     // turn's share of time for them counts from here.
-    const auto finish = [this, &item_of] {
+    const auto finish = [this, &old_cards, &old_headers, &court_item, &unused] {
         const QRect view = _list_view();
-        for (QLayoutItem *item : std::as_const(item_of))
+        for (const OldCard &old : std::as_const(old_cards)) {
+            if (!old.kept)
+                _drop_list_item(old.item, view);
+        }
+        for (QLayoutItem *item : std::as_const(old_headers))
+            _drop_list_item(item, view);
+        if (court_item)
+            _drop_list_item(court_item, view);
+        for (QLayoutItem *item : std::as_const(unused))
             _drop_list_item(item, view);
         QElapsedTimer clock;
         clock.start();
@@ -168,23 +191,24 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
 
     for (qsizetype g = 0; g < groups.size(); ++g) {
         const QString text = groups.at(g).toUpper();
-        QLabel *header = old_headers.take(text);
-        if (!header) {
-            header = new QLabel(text, _content);
-            header->setObjectName(QStringLiteral("TournamentGroupHeader"));
-            header->setTextFormat(Qt::PlainText);
+        if (QLayoutItem *header = old_headers.take(text)) {
+            _content_layout->addItem(header);
+        } else {
+            auto *label = new QLabel(text, _content);
+            label->setObjectName(QStringLiteral("TournamentGroupHeader"));
+            label->setTextFormat(Qt::PlainText);
             // Its height counts in finding the cards in sight.
-            header->ensurePolished();
+            label->ensurePolished();
+            _content_layout->addWidget(label);
         }
-        place(header);
         if (g == 0)
-            _add_court_bar_to_list(item_of.take(m_court_bar));
+            _add_court_bar_to_list(std::exchange(court_item, nullptr));
 
         for (const qsizetype row : std::as_const(rows_of_group.at(g))) {
             const Match &match = matches.at(row);
             const QString color = filters.category ? QString() : category_color(match.category);
-            if (MatchCard *card = reused_card(match, color)) {
-                place(card);
+            if (QLayoutItem *card = kept_card(match, color)) {
+                _content_layout->addItem(card);
             } else {
                 _add_card_slot(row, color);
                 // The first card ever is built at once: its height sizes the slots.
