@@ -43,6 +43,37 @@ void ListLayout::insert_item(int index, QLayoutItem *item)
         place_items(false);
 }
 
+void ListLayout::put_back(QLayoutItem *item)
+{
+    for (qsizetype k = m_next_taken; k < m_taken.size() && k < m_next_taken + TAKEN_LOOKAHEAD; ++k) {
+        if (m_taken.at(k).item == item) {
+            m_entries.append(m_taken.at(k));
+            m_next_taken = k + 1;
+            m_stale = true;
+            request_layout();
+            return;
+        }
+    }
+    addItem(item);
+}
+
+QList<QLayoutItem *> ListLayout::take_all()
+{
+    QList<QLayoutItem *> items;
+    items.reserve(m_entries.size());
+    for (const Entry &entry : std::as_const(m_entries)) {
+        items.append(entry.item);
+        if (QLayout *layout = entry.item->layout(); layout && layout->parent() == this)
+            layout->setParent(nullptr);
+    }
+    m_taken.swap(m_entries);
+    m_entries.clear();
+    m_next_taken = 0;
+    m_stale = true;
+    request_layout();
+    return items;
+}
+
 void ListLayout::insert_widget(int index, QWidget *widget)
 {
     addChildWidget(widget);
@@ -283,6 +314,8 @@ void ListLayout::update_places() const
     const bool every_item = m_dirty;
     m_dirty = false;
     m_stale = false;
+    m_taken.clear();
+    m_next_taken = 0;
 
     int left = 0;
     int top = 0;

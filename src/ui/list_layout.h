@@ -46,6 +46,11 @@ public:
 
     // At index, or at the end when index is out of range.
     void insert_item(int index, QLayoutItem *item);
+    // Takes every item out; put_back puts one of them back at the end.
+    // Those put back before the next layout, in the order they were in,
+    // keep what the layout knew of them and are not measured again.
+    QList<QLayoutItem *> take_all();
+    void put_back(QLayoutItem *item);
     void insert_widget(int index, QWidget *widget);
     // A spacer that takes the height left over.
     void add_stretch();
@@ -125,6 +130,11 @@ private:
     bool in_band(const QRect &rect) const;
 
     mutable QList<Entry> m_entries;
+    // What take_all took, until the next layout: the next one that may come
+    // back, and how far ahead of it one is looked for.
+    mutable QList<Entry> m_taken;
+    mutable qsizetype m_next_taken = 0;
+    static constexpr qsizetype TAKEN_LOOKAHEAD = 16;
     // Every item to be measured again; some item to be measured, or the
     // places to be worked out again.
     mutable bool m_dirty = true;

@@ -96,7 +96,7 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
     QHash<QString, QLayoutItem *> old_headers;
     QLayoutItem *court_item = nullptr;
     QList<QLayoutItem *> unused;
-    while (QLayoutItem *item = _content_layout->takeAt(0)) {
+    for (QLayoutItem *item : _content_layout->take_all()) {
         QWidget *widget = item->widget();
         if (!widget)
             delete item;
@@ -192,7 +192,7 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
     for (qsizetype g = 0; g < groups.size(); ++g) {
         const QString text = groups.at(g).toUpper();
         if (QLayoutItem *header = old_headers.take(text)) {
-            _content_layout->addItem(header);
+            _content_layout->put_back(header);
         } else {
             auto *label = new QLabel(text, _content);
             label->setObjectName(QStringLiteral("TournamentGroupHeader"));
@@ -208,7 +208,7 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
             const Match &match = matches.at(row);
             const QString color = filters.category ? QString() : category_color(match.category);
             if (QLayoutItem *card = kept_card(match, color)) {
-                _content_layout->addItem(card);
+                _content_layout->put_back(card);
             } else {
                 _add_card_slot(row, color);
                 // The first card ever is built at once: its height sizes the slots.
@@ -314,7 +314,7 @@ void MatchListView::_retire(QWidget *widget, const QRect &view)
 void MatchListView::_add_court_bar_to_list(QLayoutItem *item)
 {
     if (item)
-        _content_layout->addItem(item);
+        _content_layout->put_back(item);
     else
         _content_layout->addWidget(m_court_bar);
     if (m_court_bar_wanted)

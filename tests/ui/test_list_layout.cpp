@@ -260,6 +260,22 @@ void TestListLayout::moves_only_what_changed()
         QCOMPARE(column.widgets.at(i)->geometry(), QRect(0, i * 22, 300, 20));
     }
 
+    // All taken out and put back in order but one: the same as that one
+    // taken out.
+    column.forget_counts();
+    QList<QLayoutItem *> taken = column.list->take_all();
+    QCOMPARE(taken.size(), 100);
+    QLayoutItem *left_out = taken.takeAt(20);
+    for (QLayoutItem *item : std::as_const(taken))
+        column.list->put_back(item);
+    delete left_out;
+    column.remove(20);
+    settle();
+    for (int i = 0; i < column.widgets.size(); ++i) {
+        QCOMPARE(column.items.at(i)->placed, i < 20 ? 0 : 1);
+        QCOMPARE(column.widgets.at(i)->geometry(), QRect(0, i * 22, 300, 20));
+    }
+
     // A widget that shows or hides itself, seen only as "something changed".
     column.forget_counts();
     column.widgets.at(40)->hide();
