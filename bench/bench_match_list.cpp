@@ -253,6 +253,7 @@ void rebuild(benchmark::State &state, const QList<MatchList> &lists)
     state.counters["longest_turn_ms"] = static_cast<double>(times.longest_turn_ns) / 1e6 / n;
     state.counters["total_ms"] = static_cast<double>(times.total_ns) / 1e6 / n;
     state.counters["turns"] = static_cast<double>(times.turns) / n;
+    state.counters["ms_per_card"] = static_cast<double>(times.total_ns) / 1e6 / n / static_cast<double>(matches.size());
 }
 
 // Every card new (a new day, or the first list): no card can be kept.
@@ -289,10 +290,25 @@ void BM_match_list_busiest_day_unchanged(benchmark::State &state)
     rebuild(state, {busiest_day()});
 }
 
-void BM_match_list_200_cards(benchmark::State &state)
+// The busiest day repeated to the argument's number of cards.
+MatchList many(benchmark::State &state)
 {
-    const MatchList many = busiest_day().isEmpty() ? MatchList() : repeated(busiest_day(), 200);
-    rebuild(state, {many, other_ids(many)});
+    return busiest_day().isEmpty() ? MatchList() : repeated(busiest_day(), static_cast<int>(state.range(0)));
+}
+
+// A new list of that many cards, every one new.
+void BM_match_list_cards(benchmark::State &state)
+{
+    const MatchList cards = many(state);
+    rebuild(state, {cards, other_ids(cards)});
+}
+
+// A refresh of that many cards in which LIVE_CARDS live matches moved on a
+// point (the first one in sight, the others spread down the list).
+void BM_match_list_cards_few_live_changed(benchmark::State &state)
+{
+    const MatchList cards = many(state);
+    rebuild(state, {with_live(cards, 0), with_live(cards, 1)});
 }
 
 } // namespace
@@ -301,7 +317,8 @@ BENCHMARK(BM_match_list_busiest_day)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_match_list_busiest_day_few_live_changed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_match_list_busiest_day_few_changed_none_live)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_match_list_busiest_day_unchanged)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_match_list_200_cards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_match_list_cards)->Arg(200)->Arg(600)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_match_list_cards_few_live_changed)->Arg(600)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -3,6 +3,7 @@
 #include "ui/animated_widgets.h"
 #include "ui/category_colors.h"
 #include "ui/frame_margins.h"
+#include "ui/list_layout.h"
 #include "ui/match_card.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -58,10 +60,10 @@ MatchListView::MatchListView(FlagCache &flag_cache, WatchlistStore *watchlist, Q
 
     _content = new QWidget(this);
     _content->setObjectName(QStringLiteral("MatchContent"));
-    _content_layout = new QVBoxLayout(_content);
+    _content_layout = new ListLayout(*_content);
     _content_layout->setContentsMargins(0, 6, 0, 6);
     _content_layout->setSpacing(2);
-    _content_layout->addStretch();
+    _content_layout->add_stretch();
     setWidget(_content);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &MatchListView::_on_list_moved);
 }
@@ -75,112 +77,147 @@ MatchListView::~MatchListView()
 
 void MatchListView::show_matches(const MatchList &matches, const MatchFilters &filters, bool keep_cards)
 {
-    // The turn's share of time for the cards in sight counts from here.
-    QElapsedTimer clock;
-    clock.start();
     // The list is put together again from its old items where it can: a
     // card whose record, stripe and stars are the same, a group header of
     // the same name and the court bar keep their layout items, so only what
     // changed is built, laid out and painted again. The cards not in sight
     // are built later (slots of their height until then).
     m_pending_cards.clear();
-    QHash<QWidget *, QLayoutItem *> item_of;
-    QMultiHash<std::int64_t, MatchCard *> reusable;
-    QHash<QString, QLabel *> old_headers;
-    while (QLayoutItem *item = _content_layout->takeAt(0)) {
-        QWidget *widget = item->widget();
-        if (!widget) {
-            delete item;
-            continue;
-        }
-        item_of.insert(widget, item);
-        if (!keep_cards)
-            continue;
-        if (auto *card = qobject_cast<MatchCard *>(widget))
-            reusable.insert(card->match().id, card);
-        else if (widget->objectName() == QLatin1String("TournamentGroupHeader"))
-            old_headers.insert(static_cast<QLabel *>(widget)->text(), static_cast<QLabel *>(widget));
-    }
-    const auto place = [this, &item_of](QWidget *widget) {
-        if (QLayoutItem *item = item_of.take(widget))
-            _content_layout->addItem(item);
-        else
-            _content_layout->addWidget(widget);
+    m_matches = matches;
+    // The old items: the cards in list order, the group headers by text and
+    // the court bar's item; the rest goes, and so does what is not taken
+    // again.
+    struct OldCard {
+        MatchCard *card = nullptr;
+        QLayoutItem *item = nullptr;
+        bool kept = false;
     };
-    const auto reused_card = [this, &reusable](const Match &match, const QString &color) -> MatchCard * {
-        for (auto it = reusable.find(match.id); it != reusable.end() && it.key() == match.id; ++it) {
-            MatchCard *card = *it;
-            if (card->match() == match && card->stripe_color() == color && card->shows_watchlist(m_watchlist)) {
-                reusable.erase(it);
-                return card;
+    QList<OldCard> old_cards;
+    old_cards.reserve(keep_cards ? _content_layout->count() : 0);
+    QHash<QString, QLayoutItem *> old_headers;
+    QLayoutItem *court_item = nullptr;
+    QList<QLayoutItem *> unused;
+    for (QLayoutItem *item : _content_layout->take_all()) {
+        QWidget *widget = item->widget();
+        if (!widget)
+            delete item;
+        else if (widget == m_court_bar)
+            court_item = item;
+        else if (auto *card = keep_cards ? qobject_cast<MatchCard *>(widget) : nullptr)
+            old_cards.append({card, item});
+        else if (keep_cards && widget->objectName() == QLatin1String("TournamentGroupHeader"))
+            old_headers.insert(static_cast<QLabel *>(widget)->text(), item);
+        else
+            unused.append(item);
+    }
+    // The old cards by id, those of the same id chained first to last.
+    QHash<std::int64_t, qsizetype> first_with_id;
+    first_with_id.reserve(old_cards.size());
+    QList<qsizetype> next_with_id(old_cards.size(), -1);
+    for (qsizetype i = old_cards.size() - 1; i >= 0; --i) {
+        const std::int64_t id = old_cards.at(i).card->match().id;
+        if (const auto first = first_with_id.find(id); first != first_with_id.end()) {
+            next_with_id[i] = *first;
+            *first = i;
+        } else {
+            first_with_id.insert(id, i);
+        }
+    }
+    const auto kept_card = [this, &old_cards, &first_with_id, &next_with_id](const Match &match,
+                                                                             const QString &color) -> QLayoutItem * {
+        for (qsizetype i = first_with_id.value(match.id, -1); i >= 0; i = next_with_id.at(i)) {
+            OldCard &old = old_cards[i];
+            if (!old.kept && old.card->match() == match && old.card->stripe_color() == color
+                && old.card->shows_watchlist(m_watchlist)) {
+                old.kept = true;
+                return old.item;
             }
         }
         return nullptr;
     };
-    // What was not taken again goes, and the cards in sight are built.
-    const auto finish = [this, &item_of, &clock] {
-        for (QLayoutItem *item : std::as_const(item_of))
-            _drop_list_item(item);
+    // What was not taken again goes, and the cards in sight are built: the
+    // turn's share of time for them counts from here.
+    const auto finish = [this, &old_cards, &old_headers, &court_item, &unused] {
+        const QRect view = _list_view();
+        for (const OldCard &old : std::as_const(old_cards)) {
+            if (!old.kept)
+                _drop_list_item(old.item, view);
+        }
+        for (QLayoutItem *item : std::as_const(old_headers))
+            _drop_list_item(item, view);
+        if (court_item)
+            _drop_list_item(court_item, view);
+        for (QLayoutItem *item : std::as_const(unused))
+            _drop_list_item(item, view);
+        QElapsedTimer clock;
+        clock.start();
         _build_cards_in_sight(clock);
         if (card_work_pending())
             m_card_work->start();
     };
 
-    // The court filter leaves a group without cards, not without its header.
-    MatchList base;
-    MatchList shown;
-    for (const Match &match : matches) {
+    // The groups: the tournaments of the matches that pass the tournament
+    // and category filters, in the order of their first matches, each with
+    // the rows of its matches that pass the court filter too. The court
+    // filter leaves a group without cards, not without its header.
+    QStringList groups;
+    QHash<QString, qsizetype> group_of;
+    QList<QList<qsizetype>> rows_of_group;
+    for (qsizetype row = 0; row < matches.size(); ++row) {
+        const Match &match = matches.at(row);
         if (filters.tournament && match.tournament.name != *filters.tournament)
             continue;
         if (filters.category && match.category != *filters.category)
             continue;
-        base.append(match);
+        auto group = group_of.constFind(match.tournament.name);
+        if (group == group_of.cend()) {
+            group = group_of.insert(match.tournament.name, groups.size());
+            groups.append(match.tournament.name);
+            rows_of_group.append(QList<qsizetype>());
+        }
         if (!filters.court || match.court == *filters.court)
-            shown.append(match);
+            rows_of_group[*group].append(row);
     }
 
-    if (base.isEmpty()) {
+    if (groups.isEmpty()) {
         auto *empty = new QLabel(QStringLiteral("Nenhuma partida encontrada para esta data."), _content);
         empty->setObjectName(QStringLiteral("EmptyState"));
         empty->setAlignment(Qt::AlignCenter);
         keep_contents_margins(empty, QMargins(0, 40, 0, 40));
         _content_layout->addWidget(empty);
-        _content_layout->addStretch();
+        _content_layout->add_stretch();
         finish();
         return;
     }
 
-    const QStringList groups = tournament_names(base);
     for (qsizetype g = 0; g < groups.size(); ++g) {
         const QString text = groups.at(g).toUpper();
-        QLabel *header = old_headers.take(text);
-        if (!header) {
-            header = new QLabel(text, _content);
-            header->setObjectName(QStringLiteral("TournamentGroupHeader"));
-            header->setTextFormat(Qt::PlainText);
+        if (QLayoutItem *header = old_headers.take(text)) {
+            _content_layout->put_back(header);
+        } else {
+            auto *label = new QLabel(text, _content);
+            label->setObjectName(QStringLiteral("TournamentGroupHeader"));
+            label->setTextFormat(Qt::PlainText);
             // Its height counts in finding the cards in sight.
-            header->ensurePolished();
+            label->ensurePolished();
+            _content_layout->addWidget(label);
         }
-        place(header);
         if (g == 0)
-            _add_court_bar_to_list(item_of.take(m_court_bar));
+            _add_court_bar_to_list(std::exchange(court_item, nullptr));
 
-        int cards = 0;
-        for (const Match &match : shown) {
-            if (match.tournament.name != groups.at(g))
-                continue;
+        for (const qsizetype row : std::as_const(rows_of_group.at(g))) {
+            const Match &match = matches.at(row);
             const QString color = filters.category ? QString() : category_color(match.category);
-            if (MatchCard *card = reused_card(match, color)) {
-                place(card);
+            if (QLayoutItem *card = kept_card(match, color)) {
+                _content_layout->put_back(card);
             } else {
-                _add_card_slot(match, color);
+                _add_card_slot(row, color);
                 // The first card ever is built at once: its height sizes the slots.
                 if (m_card_heights.isEmpty())
                     _build_card_at(m_pending_cards.size() - 1);
             }
-            ++cards;
         }
-        if (cards == 0) {
+        if (rows_of_group.at(g).isEmpty()) {
             auto *none = new QLabel(QStringLiteral("Nenhuma partida encontrada para esta quadra."), _content);
             none->setObjectName(QStringLiteral("EmptyState"));
             none->setAlignment(Qt::AlignCenter);
@@ -188,7 +225,7 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
             _content_layout->addWidget(none);
         }
     }
-    _content_layout->addStretch();
+    _content_layout->add_stretch();
     finish();
 }
 
@@ -212,7 +249,7 @@ void MatchListView::show_loading_placeholder()
     layout->addWidget(text);
     layout->addStretch();
     _content_layout->addWidget(container);
-    _content_layout->addStretch();
+    _content_layout->add_stretch();
 }
 
 void MatchListView::court_bar_updated()
@@ -226,13 +263,16 @@ void MatchListView::complete_card_work()
     while (!m_pending_cards.isEmpty())
         _build_card_at(0);
     const QList<QPointer<QWidget>> retired = std::exchange(m_retired, {});
+    m_retired_hidden = 0;
     for (const QPointer<QWidget> &widget : retired)
         delete widget.data();
+    m_matches = {};
+    _content_layout->place_waiting();
 }
 
 bool MatchListView::card_work_pending() const
 {
-    return !m_pending_cards.isEmpty() || !m_retired.isEmpty();
+    return !m_pending_cards.isEmpty() || !m_retired.isEmpty() || _content_layout->has_waiting_items();
 }
 
 bool MatchListView::viewportEvent(QEvent *event)
@@ -246,27 +286,29 @@ bool MatchListView::viewportEvent(QEvent *event)
 void MatchListView::_clear_list()
 {
     m_pending_cards.clear();
+    m_matches = {};
+    const QRect view = _list_view();
     while (QLayoutItem *item = _content_layout->takeAt(0))
-        _drop_list_item(item);
+        _drop_list_item(item, view);
 }
 
-void MatchListView::_drop_list_item(QLayoutItem *item)
+void MatchListView::_drop_list_item(QLayoutItem *item, const QRect &view)
 {
     if (QWidget *widget = item->widget()) {
         if (widget == m_court_bar)
             m_court_bar->setParent(m_court_park);
         else
-            _retire(widget);
+            _retire(widget, view);
     }
     delete item;
 }
 
-void MatchListView::_retire(QWidget *widget)
+void MatchListView::_retire(QWidget *widget, const QRect &view)
 {
     // Only what is in sight is hidden at once; the rest over the next turns,
     // or as soon as the list moves onto it.
-    if (widget->geometry().intersects(_list_view()))
-        widget->hide();
+    if (widget->geometry().intersects(view))
+        _content_layout->hide_child(*widget);
     m_retired.append(widget);
     if (!m_card_work->isActive())
         m_card_work->start();
@@ -275,10 +317,13 @@ void MatchListView::_retire(QWidget *widget)
 void MatchListView::_add_court_bar_to_list(QLayoutItem *item)
 {
     if (item)
-        _content_layout->addItem(item);
+        _content_layout->put_back(item);
     else
         _content_layout->addWidget(m_court_bar);
-    m_court_bar->setVisible(m_court_bar_wanted);
+    if (m_court_bar_wanted)
+        _content_layout->show_child(*m_court_bar);
+    else
+        _content_layout->hide_child(*m_court_bar);
 }
 
 int MatchListView::_card_height_guess(const Match &match) const
@@ -287,15 +332,16 @@ int MatchListView::_card_height_guess(const Match &match) const
     return m_card_heights.value(live, m_card_heights.value(!live, 0));
 }
 
-void MatchListView::_add_card_slot(const Match &match, const QString &color)
+void MatchListView::_add_card_slot(qsizetype row, const QString &color)
 {
+    const Match &match = m_matches.at(row);
     // Unlike the card, a spacer gets no spacing beside it: the slot stands
     // for the card and the spacing before it, so the list has its final
     // height from the start.
     auto *slot = new QSpacerItem(0, _card_height_guess(match) + _content_layout->spacing(), QSizePolicy::Minimum,
                                  QSizePolicy::Fixed);
     _content_layout->addItem(slot);
-    m_pending_cards.append({slot, match, color});
+    m_pending_cards.append({slot, row, color});
 }
 
 void MatchListView::_build_card_at(qsizetype pending_index)
@@ -305,53 +351,39 @@ void MatchListView::_build_card_at(qsizetype pending_index)
     if (index < 0)
         return;
     delete _content_layout->takeAt(index);
-    auto *card = new MatchCard(pending.match, m_flag_cache, m_watchlist, pending.color, _content);
-    _content_layout->insertWidget(index, card);
+    const Match &match = m_matches.at(pending.row);
+    auto *card = new MatchCard(match, m_flag_cache, m_watchlist, pending.color, _content);
+    // Polished first: the layout measures and places it as it comes in.
     card->ensurePolished();
-    m_card_heights.insert(pending.match.status == MatchStatus::LIVE, card->sizeHint().height());
+    _content_layout->insert_widget(index, card);
+    m_card_heights.insert(match.status == MatchStatus::LIVE, card->sizeHint().height());
     // Shown now rather than by the layout's queued call, so that its cost
     // falls in this turn.
     if (_content->isVisible())
-        card->show();
+        _content_layout->show_child(*card);
 }
 
 bool MatchListView::_build_cards_in_sight(const QElapsedTimer &clock)
 {
     if (m_pending_cards.isEmpty() || !isVisible())
         return true;
-    // The list's items are walked with their own heights, as the layout
-    // will place them: spacing goes between two items that are not empty,
-    // and a slot carries its card's spacing itself.
-    const int top = verticalScrollBar()->value();
-    const int bottom = top + viewport()->height();
-    const int spacing = _content_layout->spacing();
-    int y = _content_layout->contentsMargins().top();
-    bool after_item = false;
-    for (int i = 0; i < _content_layout->count() && y < bottom; ++i) {
-        QLayoutItem *item = _content_layout->itemAt(i);
-        if (QSpacerItem *spacer = item->spacerItem()) {
-            const int h = spacer->sizeHint().height();
-            if (y + h > top) {
-                for (qsizetype p = 0; p < m_pending_cards.size(); ++p) {
-                    if (m_pending_cards.at(p).slot != spacer)
-                        continue;
-                    // The turn's share is spent: the next turn goes on.
-                    if (clock.nsecsElapsed() >= CARD_WORK_BUDGET_NS)
-                        return false;
-                    _build_card_at(p);
-                    after_item = true;
-                    break;
-                }
-            }
-            y += h;
+    // The slots in sight, top to bottom, where the layout puts them.
+    const QRect view = _list_view();
+    const int end = view.top() + view.height();
+    for (int i = _content_layout->index_at(view.top());
+         i < _content_layout->count() && _content_layout->item_rect(i).top() < end; ++i) {
+        QSpacerItem *slot = _content_layout->itemAt(i)->spacerItem();
+        if (!slot)
             continue;
+        for (qsizetype p = 0; p < m_pending_cards.size(); ++p) {
+            if (m_pending_cards.at(p).slot != slot)
+                continue;
+            // The turn's share is spent: the next turn goes on.
+            if (clock.nsecsElapsed() >= CARD_WORK_BUDGET_NS)
+                return false;
+            _build_card_at(p);
+            break;
         }
-        if (item->isEmpty())
-            continue;
-        if (after_item)
-            y += spacing;
-        after_item = true;
-        y += item->sizeHint().height();
     }
     return true;
 }
@@ -363,17 +395,33 @@ QRect MatchListView::_list_view() const
 
 void MatchListView::_hide_retired(const QElapsedTimer *clock)
 {
+    if (clock) {
+        while (m_retired_hidden < m_retired.size() && clock->nsecsElapsed() < CARD_WORK_BUDGET_NS) {
+            if (QWidget *widget = m_retired.at(m_retired_hidden))
+                _content_layout->hide_child(*widget);
+            ++m_retired_hidden;
+        }
+        return;
+    }
     const QRect view = _list_view();
     for (const QPointer<QWidget> &widget : std::as_const(m_retired)) {
-        if (!widget || widget->isHidden())
-            continue;
-        if (widget->geometry().intersects(view) || (clock && clock->nsecsElapsed() < CARD_WORK_BUDGET_NS))
-            widget->hide();
+        if (widget && !widget->isHidden() && widget->geometry().intersects(view))
+            _content_layout->hide_child(*widget);
     }
+}
+
+void MatchListView::_delete_first_retired()
+{
+    delete m_retired.takeFirst().data();
+    m_retired_hidden = std::max<qsizetype>(0, m_retired_hidden - 1);
 }
 
 void MatchListView::_on_list_moved()
 {
+    // What is in sight, and a view's height above and below it, is placed
+    // where it belongs before it is painted.
+    const QRect view = _list_view();
+    _content_layout->set_band(view.adjusted(0, -view.height(), 0, view.height()));
     _hide_retired(nullptr);
     QElapsedTimer clock;
     clock.start();
@@ -384,21 +432,28 @@ void MatchListView::_on_list_moved()
 void MatchListView::_do_card_work()
 {
     // The cards in sight first, then the old widgets still shown are
-    // hidden, then the other cards are built top to bottom, then the old
-    // ones deleted.
+    // hidden, then the other cards are built top to bottom, an old one
+    // deleted after each (the memory it leaves serves the next), then the
+    // old ones left deleted, then the items out of sight placed.
     QElapsedTimer clock;
     clock.start();
     if (_build_cards_in_sight(clock)) {
         _hide_retired(&clock);
         while (clock.nsecsElapsed() < CARD_WORK_BUDGET_NS) {
-            if (!m_pending_cards.isEmpty())
+            const bool built = !m_pending_cards.isEmpty();
+            if (built)
                 _build_card_at(0);
-            else if (!m_retired.isEmpty())
-                delete m_retired.takeFirst().data();
-            else
+            if (m_retired_hidden > 0)
+                _delete_first_retired();
+            else if (!built)
                 break;
         }
+        if (clock.nsecsElapsed() < CARD_WORK_BUDGET_NS)
+            _content_layout->place_waiting(&clock, CARD_WORK_BUDGET_NS);
     }
+    // The cards keep their own records.
+    if (m_pending_cards.isEmpty())
+        m_matches = {};
     if (card_work_pending() && !m_card_work->isActive())
         m_card_work->start();
 }

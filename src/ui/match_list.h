@@ -12,6 +12,7 @@
 #include <optional>
 
 class FlagCache;
+class ListLayout;
 class MatchCard;
 class WatchlistStore;
 
@@ -19,7 +20,6 @@ class QElapsedTimer;
 class QLayoutItem;
 class QSpacerItem;
 class QTimer;
-class QVBoxLayout;
 
 // Which matches the list shows; each filter applies only when set.
 struct MatchFilters {
@@ -40,7 +40,9 @@ QStringList tournament_names(const MatchList &matches);
 // event loop, a few at a time, in slots of a card's height, so the list has
 // its final height from the start; what was taken out is hidden and deleted
 // the same way. Scrolling, resizing or showing the list builds what comes
-// into sight there and then.
+// into sight there and then. The list's layout places only what changed,
+// and of that only what is in or near sight at once; the rest as the view
+// comes to it, or over the following turns.
 class MatchListView final : public QScrollArea
 {
     Q_OBJECT
@@ -63,9 +65,10 @@ public:
     // the times it puts the bar back.
     void court_bar_updated();
 
-    // Builds the cards still waiting and deletes the ones taken out, at once.
+    // Builds the cards still waiting, deletes the ones taken out and places
+    // every item, at once.
     void complete_card_work();
-    // Cards waiting to be built or deleted.
+    // Cards waiting to be built or deleted, or items to be placed.
     bool card_work_pending() const;
 
 protected:
@@ -76,14 +79,15 @@ private:
     void _clear_list();
     // With the court bar's old item, when it had one.
     void _add_court_bar_to_list(QLayoutItem *item = nullptr);
-    // A widget taken out of the list: hidden at once when in sight (the
+    // A widget taken out of the list: hidden at once when in the view (the
     // card work hides the others), deleted by the card work later.
-    void _retire(QWidget *widget);
+    void _retire(QWidget *widget, const QRect &view);
     // An item taken out of the list and not put back: the court bar goes
     // back to its park, widgets are retired, spacers deleted.
-    void _drop_list_item(QLayoutItem *item);
-    // The slot of a card not built yet: a spacer of the card's height.
-    void _add_card_slot(const Match &match, const QString &color);
+    void _drop_list_item(QLayoutItem *item, const QRect &view);
+    // The slot of a card not built yet, for the match at row of the list
+    // shown: a spacer of the card's height.
+    void _add_card_slot(qsizetype row, const QString &color);
     void _build_card_at(qsizetype pending_index);
     int _card_height_guess(const Match &match) const;
     // Builds the cards in sight within the turn's share of time, measured
@@ -91,10 +95,10 @@ private:
     bool _build_cards_in_sight(const QElapsedTimer &clock);
     // The part of the list in sight, in the list's coordinates.
     QRect _list_view() const;
-    // Hides the old widgets still shown: those in sight, and the others
-    // while the turn's share of time measured by clock lasts (none when
-    // clock is null).
+    // Hides the old widgets still shown: with a clock, in order while the
+    // turn's share of time lasts; without, those in sight.
     void _hide_retired(const QElapsedTimer *clock);
+    void _delete_first_retired();
     // More of the list comes into sight (scrolled, shown, resized).
     void _on_list_moved();
     void _do_card_work();
@@ -102,7 +106,7 @@ private:
     FlagCache &m_flag_cache;
     WatchlistStore *m_watchlist = nullptr;
     QWidget *_content = nullptr;
-    QVBoxLayout *_content_layout = nullptr;
+    ListLayout *_content_layout = nullptr;
 
     QWidget *m_court_bar = nullptr;
     // Holds the court bar, out of sight, while it is not in the list.
@@ -110,16 +114,21 @@ private:
     // The court bar's own choice to be shown, kept while it is parked.
     bool m_court_bar_wanted = false;
 
-    // A card of the list not built yet, top to bottom.
+    // The matches last shown, while some of their cards wait to be built.
+    MatchList m_matches;
+    // A card of the list not built yet, top to bottom: its slot, the row
+    // of its match and its stripe.
     struct PendingCard {
         QSpacerItem *slot = nullptr;
-        Match match;
+        qsizetype row = 0;
         QString color;
     };
     QList<PendingCard> m_pending_cards;
     // Taken out of the list, waiting to be deleted (those that were out of
     // sight also to be hidden).
     QList<QPointer<QWidget>> m_retired;
+    // How many of the first ones are hidden.
+    qsizetype m_retired_hidden = 0;
     QTimer *m_card_work = nullptr;
     // The height of the last card built, by whether it was live.
     QHash<bool, int> m_card_heights;

@@ -268,6 +268,7 @@ private slots:
     void list_while_hidden_is_built_when_shown();
     void refresh_keeps_the_cards_of_unchanged_matches();
     void cards_out_of_sight_come_in_later_turns();
+    void long_list_keeps_every_item_in_its_place();
     void watchlist_change_elsewhere_shows_on_the_next_refresh();
     void filter_change_keeps_only_cards_that_fit();
     void loading_placeholder_and_mark();
@@ -1646,6 +1647,112 @@ void TestPopup::cards_out_of_sight_come_in_later_turns()
     for (const QPointer<MatchCard> &card : std::as_const(old_cards))
         QVERIFY(card.isNull());
     QCOMPARE(static_cast<int>(content->findChildren<MatchCard *>().size()), 40);
+}
+
+namespace {
+
+// The items of the list that are not where they belong, among those that
+// are (or belong) in rect, or among all of them for a null rect. Each one
+// shown goes right under the one before, 2 pixels below when both are
+// items shown (a card's slot carries those 2 pixels itself), as wide as the
+// list; the stretch at the end is not looked at.
+QStringList misplaced_items(const QLayout &layout, const QRect &rect = {})
+{
+    int last_shown = -1;
+    for (int i = 0; i < layout.count(); ++i) {
+        if (const QWidget *widget = layout.itemAt(i)->widget(); widget && !widget->isHidden())
+            last_shown = i;
+    }
+    QStringList misplaced;
+    const int width = layout.parentWidget()->width();
+    int y = 6;
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem *item = layout.itemAt(i);
+        const QWidget *widget = item->widget();
+        if (widget && widget->isHidden())
+            continue;
+        const QRect place = widget ? widget->geometry() : item->geometry();
+        const QRect home(0, y, width, place.height());
+        const bool stretch = !widget && item->spacerItem()->sizePolicy().verticalPolicy() == QSizePolicy::Expanding;
+        if (!stretch && place != home && (rect.isNull() || place.intersects(rect) || home.intersects(rect))) {
+            misplaced << QStringLiteral("%1 %2 at %3,%4 %5 wide, not at 0,%6 %7 wide")
+                             .arg(widget ? widget->metaObject()->className() : "slot")
+                             .arg(i)
+                             .arg(place.x())
+                             .arg(place.y())
+                             .arg(place.width())
+                             .arg(y)
+                             .arg(width);
+        }
+        y += place.height() + (widget && i < last_shown ? 2 : 0);
+    }
+    return misplaced;
+}
+
+} // namespace
+
+void TestPopup::long_list_keeps_every_item_in_its_place()
+{
+    MatchList day;
+    for (int i = 1; i <= 300; ++i)
+        day.append(list_match({i, i <= 150 ? A : B}));
+    m_client->set_day(QDate::currentDate(), day);
+    auto window = make_window(true);
+    window->show_near(QRect());
+    QTRY_COMPARE(built_cards(window.get()), 300);
+    QTRY_VERIFY(!m_controller->is_fetching());
+    MatchListView *scroll = match_list(window.get());
+    QTRY_VERIFY(!scroll->card_work_pending());
+    const QLayout &layout = *scroll->widget()->layout();
+    QCOMPARE(misplaced_items(layout), QStringList());
+
+    // The view on card 140.
+    QScrollBar *bar = scroll->verticalScrollBar();
+    const auto card_of = [&layout](std::int64_t id) -> MatchCard * {
+        for (int i = 0; i < layout.count(); ++i) {
+            auto *card = qobject_cast<MatchCard *>(layout.itemAt(i)->widget());
+            if (card && card->match().id == id)
+                return card;
+        }
+        return nullptr;
+    };
+    bar->setValue(card_of(140)->y() - 100);
+    const auto view = [scroll, bar] {
+        return QRect(0, bar->value(), scroll->viewport()->width(), scroll->viewport()->height());
+    };
+
+    // Card 120, above the view, leaves; card 140, in sight, gains a set; a
+    // new card comes after card 200, below the view.
+    MatchList next = day;
+    SetScore set;
+    set.home = 6;
+    set.away = 4;
+    next[139].sets.append(set);
+    next.insert(200, list_match({1000, B}));
+    next.removeAt(119);
+    emit m_controller->data_updated(next);
+    QCoreApplication::sendPostedEvents();
+    // What is in sight stands where it belongs at once, the new card 140
+    // with it, before any later turn.
+    QCOMPARE(misplaced_items(layout, view()), QStringList());
+    QVERIFY(card_of(140) && card_of(140)->isVisible() && card_of(140)->geometry().intersects(view()));
+    QCOMPARE(card_of(140)->match().sets.size(), 1);
+
+    // Once the later turns are done, every item is.
+    QTRY_VERIFY(!scroll->card_work_pending());
+    QCOMPARE(misplaced_items(layout), QStringList());
+    QStringList expected{group(A), QStringLiteral("courts")};
+    for (const Match &match : std::as_const(next)) {
+        if (match.tournament.name == B && !expected.contains(group(B)))
+            expected << group(B);
+        expected << QStringLiteral("card %1").arg(match.id);
+    }
+    expected << QStringLiteral("stretch");
+    QCOMPARE(list_items(window.get()), expected);
+
+    // Scrolled back to the top, the same.
+    bar->setValue(0);
+    QCOMPARE(misplaced_items(layout, view()), QStringList());
 }
 
 void TestPopup::watchlist_change_elsewhere_shows_on_the_next_refresh()
