@@ -33,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
 #include <memory>
 
 namespace {
@@ -220,8 +221,12 @@ void rebuild(benchmark::State &state, const QList<MatchList> &lists)
     PopupWindow window(controller, &watchlist, &players, &history, &settings);
     window.show_near(QRect());
     // The first fetch (from the fixed client) ends; no further refresh.
-    for (int guard = 0; (controller.is_fetching() || cards_in(window) == 0) && guard < 5000; ++guard)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // processEvents returns at once when nothing is queued, so the wait is
+    // bounded by time, not by a count of turns.
+    QElapsedTimer waited;
+    waited.start();
+    while ((controller.is_fetching() || cards_in(window) == 0) && waited.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     controller.set_active(false);
     // A list still queued from the fetch thread, then the list finished.
     for (int i = 0; i < 20; ++i)
@@ -230,7 +235,9 @@ void rebuild(benchmark::State &state, const QList<MatchList> &lists)
     list.complete_card_work();
     deliver_posted();
     if (cards_in(window) != matches.size()) {
-        state.SkipWithError("the window does not show one card per match");
+        const std::string why = "the window shows " + std::to_string(cards_in(window)) + " cards for " +
+                                std::to_string(matches.size()) + " matches";
+        state.SkipWithError(why.c_str());
         return;
     }
 
