@@ -2,6 +2,7 @@
 
 #include "ui/animated_widgets.h"
 #include "ui/category_colors.h"
+#include "ui/elided_label.h"
 #include "ui/frame_margins.h"
 #include "ui/list_layout.h"
 #include "ui/match_card.h"
@@ -195,9 +196,9 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
         if (QLayoutItem *header = old_headers.take(text)) {
             _content_layout->put_back(header);
         } else {
-            auto *label = new QLabel(text, _content);
+            // A long name is cut with "…" rather than widening the list.
+            auto *label = new ElidedLabel(text, _content);
             label->setObjectName(QStringLiteral("TournamentGroupHeader"));
-            label->setTextFormat(Qt::PlainText);
             // Its height counts in finding the cards in sight.
             label->ensurePolished();
             _content_layout->addWidget(label);

@@ -387,7 +387,10 @@ void TestWindowLook::long_names_leave_the_scores_in_view_data()
     QTest::addColumn<bool>("doubles");
     QTest::addColumn<bool>("live");
     QTest::addColumn<bool>("must_elide");
+    QTest::addColumn<QString>("tournament");
 
+    const QString long_tournament =
+        QStringLiteral("Internazionali Femminili di Tennis di Palermo presentati dalla Regione Siciliana");
     const QStringList made_up = {QStringLiteral("M. Wolkenstein-Oberhollenzer de la Fuente Montalbán"),
                                  QStringLiteral("J. Vandersteen-Rakotomanga Rajaonah Avellaneda"),
                                  QStringLiteral("A. Zuleta De Reales Mpetshi Perricard"),
@@ -398,8 +401,10 @@ void TestWindowLook::long_names_leave_the_scores_in_view_data()
             const char *kind = doubles ? "doubles" : "singles";
             const char *state = live ? "live" : "finished";
             if (captured.size() == 4)
-                QTest::addRow("longest captured names, %s, %s", kind, state) << captured << doubles << live << false;
-            QTest::addRow("made-up longer names, %s, %s", kind, state) << made_up << doubles << live << true;
+                QTest::addRow("longest captured names, %s, %s", kind, state)
+                    << captured << doubles << live << false << QStringLiteral("Roland Garros");
+            QTest::addRow("made-up longer names, %s, %s", kind, state)
+                << made_up << doubles << live << true << long_tournament;
         }
     }
 }
@@ -410,10 +415,11 @@ void TestWindowLook::long_names_leave_the_scores_in_view()
     QFETCH(bool, doubles);
     QFETCH(bool, live);
     QFETCH(bool, must_elide);
+    QFETCH(QString, tournament);
     if (fixtures_dir().isEmpty())
         qInfo("The captured answers are absent: only the made-up names run.");
 
-    Match match = scheduled(7, QStringLiteral("Roland Garros"), QStringLiteral("Court Philippe-Chatrier"),
+    Match match = scheduled(7, tournament, QStringLiteral("Court Philippe-Chatrier"),
                             doubles ? MatchCategory::MIXED_DOUBLES : MatchCategory::MENS_SINGLES);
     match.round_name = QStringLiteral("Qualifying 2nd Round");
     match.home_player = player(names.at(0), 12);
@@ -452,6 +458,16 @@ void TestWindowLook::long_names_leave_the_scores_in_view()
                  qPrintable(QStringLiteral("list %1 px wide in a view of %2 px")
                                 .arg(scroll->widget()->width())
                                 .arg(viewport->width())));
+        // The tournament's header gives way too, its whole name in the tooltip.
+        const auto headers = scroll->widget()->findChildren<QLabel *>(QStringLiteral("TournamentGroupHeader"));
+        QCOMPARE(headers.size(), 1);
+        QLabel *header = headers.first();
+        QCOMPARE(header->text(), tournament.toUpper());
+        QVERIFY(header->mapTo(viewport, QPoint(0, 0)).x() + header->width() <= viewport->width());
+        if (header->fontMetrics().horizontalAdvance(header->text()) > header->contentsRect().width())
+            QCOMPARE(shown_tooltip(header), header->text());
+        else
+            QVERIFY(!must_elide);
         const auto cards = scroll->widget()->findChildren<MatchCard *>();
         QCOMPARE(cards.size(), 2);
         for (MatchCard *card : cards) {
