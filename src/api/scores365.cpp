@@ -247,11 +247,14 @@ LiveSnapshot parse_live_games(const QByteArray &body)
     return parse_live_games(body, reader);
 }
 
-LiveSnapshot parse_live_games(const QByteArray &body, AnswerReader &reader)
+LiveSnapshot parse_live_games(const QByteArray &body, AnswerReader &reader, bool *unreadable)
 {
     LiveSnapshot snapshot;
     element root;
-    if (reader.read(body, &root) != AnswerRead::Ok || !is(root, Kind::OBJECT))
+    const bool readable = reader.read(body, &root) == AnswerRead::Ok && is(root, Kind::OBJECT);
+    if (unreadable)
+        *unreadable = !readable;
+    if (!readable)
         return snapshot;
     const std::optional<element> games = member(root, "games");
     if (!games || !is(*games, Kind::ARRAY))
@@ -326,7 +329,13 @@ LiveSnapshot fetch_live_match_states(HttpClient *client, const QDate &today)
         warn_failure(QStringLiteral("live scoring"), r.failure_detail());
         return {};
     }
-    return parse_live_games(r.body);
+    AnswerReader reader;
+    bool unreadable = false;
+    LiveSnapshot snapshot = parse_live_games(r.body, reader, &unreadable);
+    if (unreadable)
+        warn_failure(QStringLiteral("live scoring"),
+                     QStringLiteral("GET %1: the answer is not a readable JSON object").arg(r.url));
+    return snapshot;
 }
 
 QString point_display(std::optional<int> value, bool is_tiebreak)

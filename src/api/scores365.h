@@ -88,10 +88,11 @@ LiveSnapshot fetch_live_match_states(HttpClient *client = nullptr, const QDate &
 
 // The walk over an answer body: games read before a malformed one are kept.
 // A body that is not a readable answer (not JSON, nested deeper than
-// MAX_ANSWER_DEPTH, too large) gives an empty snapshot. The first form makes
-// a reader of its own for the one answer.
+// MAX_ANSWER_DEPTH, too large) or not an object gives an empty snapshot, and
+// sets *unreadable when given. The first form makes a reader of its own for
+// the one answer.
 LiveSnapshot parse_live_games(const QByteArray &body);
-LiveSnapshot parse_live_games(const QByteArray &body, AnswerReader &reader);
+LiveSnapshot parse_live_games(const QByteArray &body, AnswerReader &reader, bool *unreadable = nullptr);
 
 // Text shown for a game's points: "0", "15", "30", "40", else "Adv"; the plain
 // count in a tie-break; empty when absent.

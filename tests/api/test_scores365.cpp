@@ -3,6 +3,7 @@
 #include "api/http.h"
 
 #include "local_server.h"
+#include "message_capture.h"
 #include "temp_home.h"
 
 #include <QTest>
@@ -355,26 +356,51 @@ private slots:
                  qPrintable(m_target));
     }
 
+    // Only a 2xx answer that reads as games counts; any other answer gives
+    // nothing and a line on standard error naming the address.
     void only_a_2xx_answer_is_read_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("redirect");
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("entries");
-        QTest::newRow("200") << 200 << false << 1;
-        QTest::newRow("203") << 203 << false << 1;
-        QTest::newRow("404 with games") << 404 << false << 0;
-        QTest::newRow("500 with games") << 500 << false << 0;
-        QTest::newRow("redirect not followed") << 302 << true << 0;
+        QTest::addColumn<QString>("warning"); // empty: none
+        const QByteArray one_game = games_body({game({})});
+        QTest::newRow("200") << 200 << false << one_game << 1 << QString();
+        QTest::newRow("203") << 203 << false << one_game << 1 << QString();
+        QTest::newRow("404 with games") << 404 << false << one_game << 0 << QStringLiteral("status 404");
+        QTest::newRow("500 with games") << 500 << false << one_game << 0 << QStringLiteral("status 500");
+        QTest::newRow("redirect not followed") << 302 << true << one_game << 0 << QStringLiteral("status 302");
+        QTest::newRow("200, not JSON") << 200 << false << QByteArray("<html>busy</html>") << 0
+                                       << QStringLiteral("not a readable JSON object");
+        QTest::newRow("200, a JSON array") << 200 << false << QByteArray("[1, 2]") << 0
+                                           << QStringLiteral("not a readable JSON object");
+        QTest::newRow("200, cut off") << 200 << false << one_game.left(one_game.size() / 2) << 0
+                                      << QStringLiteral("not a readable JSON object");
+        QTest::newRow("200, no games") << 200 << false << QByteArray("{}") << 0 << QString();
     }
     void only_a_2xx_answer_is_read()
     {
         QFETCH(int, status);
         QFETCH(bool, redirect);
+        QFETCH(QByteArray, body);
         QFETCH(int, entries);
-        set_answer(status, games_body({game({})}), redirect);
+        QFETCH(QString, warning);
+        set_answer(status, body, redirect);
         const int elsewhere_before = m_elsewhere_hits;
+        MessageCapture capture;
         QCOMPARE(fetch_live_match_states().size(), entries);
         QCOMPARE(m_elsewhere_hits.load(), elsewhere_before);
+        const QStringList warnings = capture.warnings();
+        if (warning.isEmpty()) {
+            QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        } else {
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY2(warnings.first().contains(QStringLiteral("live scoring")), qPrintable(warnings.first()));
+            QVERIFY2(warnings.first().contains(QStringLiteral("/web/games/")), qPrintable(warnings.first()));
+            QVERIFY2(warnings.first().contains(warning), qPrintable(warnings.first()));
+            QVERIFY2(!warnings.first().contains(QStringLiteral("startDate")), qPrintable(warnings.first()));
+        }
     }
 
     void unreachable_service_gives_an_empty_snapshot()
