@@ -253,9 +253,9 @@ QHBoxLayout *MatchCard::_player_row(const Player &player, const std::optional<Pl
         const bool watched = m_watchlist->contains(player.name);
         star->setText(watched ? STAR_ON : STAR_OFF);
         star->setToolTip(watched ? TIP_ON : TIP_OFF);
-        const QString full_name = player.name;
-        connect(star, &QPushButton::clicked, this, [this, star, full_name] { _toggle(star, full_name); });
-        m_stars.append({star, full_name});
+        const qsizetype index = m_stars.size();
+        connect(star, &QPushButton::clicked, this, [this, index] { _toggle(index); });
+        m_stars.append({star, player.name, watched});
         row->addWidget(star);
     } else {
         add_blank(row, 20, 20);
@@ -318,24 +318,26 @@ bool MatchCard::shows_watchlist(const WatchlistStore *watchlist) const
 {
     if (watchlist != m_watchlist)
         return false;
-    for (const auto &[star, name] : m_stars) {
-        if ((star->text() == STAR_ON) != watchlist->contains(name))
+    for (const Star &star : m_stars) {
+        if (star.on != watchlist->contains(star.name))
             return false;
     }
     return true;
 }
 
-void MatchCard::_toggle(QPushButton *star, const QString &name)
+void MatchCard::_toggle(qsizetype index)
 {
     if (!m_watchlist)
         return;
-    const bool watched = m_watchlist->contains(name);
+    Star &star = m_stars[index];
+    const bool watched = m_watchlist->contains(star.name);
     if (watched)
-        m_watchlist->remove(name);
+        m_watchlist->remove(star.name);
     else
-        m_watchlist->add(name);
-    star->setText(watched ? STAR_OFF : STAR_ON);
-    star->setToolTip(watched ? TIP_OFF : TIP_ON);
+        m_watchlist->add(star.name);
+    star.on = !watched;
+    star.button->setText(star.on ? STAR_ON : STAR_OFF);
+    star.button->setToolTip(star.on ? TIP_ON : TIP_OFF);
 }
 
 void MatchCard::paintEvent(QPaintEvent *event)

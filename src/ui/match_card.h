@@ -54,15 +54,22 @@ private:
     // One side's scores in a box of the given width; nothing when it has
     // none to show.
     QHBoxLayout *_score_box(const QString &side, int width);
-    void _toggle(QPushButton *star, const QString &name);
+    void _toggle(qsizetype star);
 
     Match m_match;
     FlagCache &m_flag_cache;
     WatchlistStore *m_watchlist = nullptr;
     QString m_stripe_color;
     std::optional<QColor> m_category_color;
-    // Each star with the full name it adds or removes.
-    QList<QPair<QPushButton *, QString>> m_stars;
+    // Each star with the full name it adds or removes, and whether it shows
+    // the name as watched (kept here, so that a refresh comparing every card
+    // with the watchlist reads no button).
+    struct Star {
+        QPushButton *button = nullptr;
+        QString name;
+        bool on = false;
+    };
+    QList<Star> m_stars;
 };
 
 namespace match_card {
