@@ -5,6 +5,7 @@
 // turns, so that each one differs from the one shown before it: in every
 // match (a new day), in a few live scores (a refresh), or in nothing.
 
+#include "day_client.h"
 #include "png_bytes.h"
 #include "widget_bench.h"
 
@@ -40,28 +41,6 @@ namespace {
 
 // The busiest day of the captured Grand Slam scoreboard.
 const QDate BUSIEST_DAY(2025, 5, 19);
-
-// Answers every day with the same list, so that the window's own first
-// fetch brings what the benchmark then sends again.
-class FixedClient final : public TennisAPIClient
-{
-public:
-    explicit FixedClient(MatchList matches)
-        : m_matches(std::move(matches))
-    {
-    }
-    MatchList get_matches(const QDate &) override
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_matches;
-    }
-    QList<Tournament> get_tournaments(const QDate &) override { return {}; }
-    bool health_check() override { return true; }
-
-private:
-    QMutex m_mutex;
-    MatchList m_matches;
-};
 
 const MatchList &busiest_day()
 {
@@ -198,7 +177,8 @@ void rebuild(benchmark::State &state, const QList<MatchList> &lists)
         state.SkipWithError("the captured Grand Slam answer is not available");
         return;
     }
-    FixedClient client(matches);
+    DayClient client;
+    client.set_matches(matches);
     MatchController controller(client);
     WatchlistStore watchlist;
     PlayerCache players;

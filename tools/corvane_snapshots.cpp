@@ -16,6 +16,8 @@
 // the machine: the service hosts point at a closed local port and the
 // profile is a temporary folder.
 
+#include "day_client.h"
+
 #include "api/espn.h"
 #include "core/controller.h"
 #include "core/notification_history.h"
@@ -40,28 +42,6 @@
 #include <memory>
 
 namespace {
-
-// Serves one list for every day.
-class SnapshotClient final : public TennisAPIClient
-{
-public:
-    void set_matches(const MatchList &matches)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_matches = matches;
-    }
-    MatchList get_matches(const QDate &) override
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_matches;
-    }
-    QList<Tournament> get_tournaments(const QDate &) override { return {}; }
-    bool health_check() override { return true; }
-
-private:
-    QMutex m_mutex;
-    MatchList m_matches;
-};
 
 QString fixtures_folder()
 {
@@ -237,7 +217,7 @@ void settle(MatchController &controller)
 
 // The source answers with the list from now on, also for a day already
 // fetched.
-void serve(SnapshotClient &client, MatchController &controller, const MatchList &matches)
+void serve(DayClient &client, MatchController &controller, const MatchList &matches)
 {
     client.set_matches(matches);
     controller.refresh_now();
@@ -265,7 +245,7 @@ QPushButton *button(QWidget &window, const QString &tooltip)
 
 // The expanded window on the quiet day in both themes, with a badge on the
 // bell, for the run at 200 %.
-bool render_at_200(MatchController &controller, SnapshotClient &client, WatchlistStore &watchlist,
+bool render_at_200(MatchController &controller, DayClient &client, WatchlistStore &watchlist,
                    PlayerCache &players, NotificationHistory &history, SettingsStore &settings, const QString &folder)
 {
     bool ok = true;
@@ -320,7 +300,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    SnapshotClient client;
+    DayClient client;
     MatchController controller(client);
     WatchlistStore watchlist;
     PlayerCache players;
