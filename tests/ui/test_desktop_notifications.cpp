@@ -6,7 +6,8 @@
 #include "ui/tray.h"
 
 #include "core/controller.h"
-#include "empty_client.h"
+#include "day_client.h"
+#include "private_bus.h"
 #include "temp_home.h"
 #include "ui/popup.h"
 
@@ -14,30 +15,11 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-// A bus of the test's own: nothing is started on demand, so a name that
-// nobody owns stays without owner.
-const char *const BUS_CONFIG =
-    "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-    " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-    "<busconfig>\n"
-    "  <type>session</type>\n"
-    "  <listen>unix:dir=%1</listen>\n"
-    "  <auth>EXTERNAL</auth>\n"
-    "  <policy context=\"default\">\n"
-    "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-    "    <allow eavesdrop=\"true\"/>\n"
-    "    <allow own=\"*\"/>\n"
-    "  </policy>\n"
-    "</busconfig>\n";
 
 struct NotifyCall {
     QString app_name;
@@ -115,39 +97,25 @@ private:
     using Balloons = QList<QPair<QString, QString>>;
     std::unique_ptr<TennisTrayIcon> tray_on(const QString &address, Balloons &balloons, int answer_ms = 3000);
 
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
-    QString m_address;
+    PrivateBus m_bus;
     std::unique_ptr<QDBusConnection> m_service_bus;
     NotificationService m_service;
 
     std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<EmptyClient> m_client;
+    std::unique_ptr<DayClient> m_client;
     std::unique_ptr<MatchController> m_controller;
     std::unique_ptr<PopupWindow> m_popup;
 };
 
 void TestDesktopNotifications::initTestCase()
 {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
+    if (!PrivateBus::installed())
         QSKIP("dbus-daemon not found (package dbus, installed by tools/install-deps.sh)");
-    QVERIFY(m_dir.isValid());
-    const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QString::fromLatin1(BUS_CONFIG).arg(m_dir.path()).toUtf8());
-    file.close();
-
-    m_daemon.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"),
-                            QStringLiteral("--nofork"), QStringLiteral("--nopidfile")});
-    QVERIFY2(m_daemon.waitForStarted(5000), qPrintable(m_daemon.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 5000);
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    QVERIFY2(m_address.startsWith(QStringLiteral("unix:")), qPrintable(m_address));
+    QString why;
+    QVERIFY2(m_bus.start(&why), qPrintable(why));
 
     m_service_bus = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(m_address, QStringLiteral("notification-service")));
+        QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("notification-service")));
     QVERIFY(m_service_bus->isConnected());
     QVERIFY(m_service_bus->registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_service,
                                           QDBusConnection::ExportAllSlots));
@@ -160,8 +128,6 @@ void TestDesktopNotifications::cleanupTestCase()
         m_service_bus.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("notification-service"));
     }
-    m_daemon.terminate();
-    m_daemon.waitForFinished(3000);
 }
 
 void TestDesktopNotifications::init()
@@ -170,7 +136,7 @@ void TestDesktopNotifications::init()
     m_service.answers = true;
     m_service.unanswered = 0;
     m_home = std::make_unique<TempHome>();
-    m_client = std::make_unique<EmptyClient>();
+    m_client = std::make_unique<DayClient>();
     m_controller = std::make_unique<MatchController>(*m_client);
     m_popup = std::make_unique<PopupWindow>(*m_controller, nullptr, nullptr, nullptr, nullptr);
 }
@@ -224,8 +190,8 @@ void TestDesktopNotifications::notice_or_balloon()
     if (service)
         QVERIFY(m_service_bus->registerService(QStringLiteral("org.freedesktop.Notifications")));
     const QString address = bus == QLatin1String("private")
-        ? m_address
-        : QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus-here"));
+        ? m_bus.address()
+        : QStringLiteral("unix:path=") + m_bus.file_path(QStringLiteral("no-bus-here"));
 
     Balloons balloons;
     const std::unique_ptr<TennisTrayIcon> tray = tray_on(address, balloons);
@@ -284,7 +250,7 @@ void TestDesktopNotifications::a_service_that_goes_away_gives_balloons()
     m_service.capabilities = {QStringLiteral("body")};
     QVERIFY(m_service_bus->registerService(QStringLiteral("org.freedesktop.Notifications")));
     Balloons balloons;
-    const std::unique_ptr<TennisTrayIcon> tray = tray_on(m_address, balloons);
+    const std::unique_ptr<TennisTrayIcon> tray = tray_on(m_bus.address(), balloons);
 
     tray->show_toast(QStringLiteral("Corvane"), QStringLiteral("one"));
     QTRY_COMPARE(m_service.calls.size(), 1);
@@ -306,7 +272,7 @@ void TestDesktopNotifications::a_service_that_does_not_answer_gives_a_balloon()
     m_service.answers = false;
     QVERIFY(m_service_bus->registerService(QStringLiteral("org.freedesktop.Notifications")));
     Balloons balloons;
-    const std::unique_ptr<TennisTrayIcon> tray = tray_on(m_address, balloons, 200);
+    const std::unique_ptr<TennisTrayIcon> tray = tray_on(m_bus.address(), balloons, 200);
 
     // The call returns before the service has even seen the question.
     tray->show_toast(QStringLiteral("Corvane"), QStringLiteral("um"));

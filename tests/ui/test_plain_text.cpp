@@ -10,6 +10,8 @@
 #include "core/notification_history.h"
 #include "core/notifier.h"
 #include "core/watchlist.h"
+#include "day_client.h"
+#include "private_bus.h"
 #include "temp_home.h"
 #include "ui/desktop_notifications.h"
 #include "ui/court_bar.h"
@@ -32,18 +34,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolTip>
 #include <QTest>
 #include <QTextDocument>
 
-#include <sys/prctl.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 #include <memory>
 
@@ -151,30 +148,6 @@ Match hostile_match(const QString &text)
     m.current_server = QStringLiteral("home");
     return m;
 }
-
-// Answers no day: the list is fed through the controller's signals.
-class NoClient final : public TennisAPIClient
-{
-public:
-    MatchList get_matches(const QDate &) override { return {}; }
-    QList<Tournament> get_tournaments(const QDate &) override { return {}; }
-    bool health_check() override { return true; }
-};
-
-// A message bus of the test's own, so nothing reaches the user's desktop.
-const char BUS_CONFIG[] =
-    "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-    " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-    "<busconfig>\n"
-    "  <type>session</type>\n"
-    "  <listen>unix:path=%1</listen>\n"
-    "  <auth>EXTERNAL</auth>\n"
-    "  <policy context=\"default\">\n"
-    "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-    "    <allow eavesdrop=\"true\"/>\n"
-    "    <allow own=\"*\"/>\n"
-    "  </policy>\n"
-    "</busconfig>\n";
 
 // The kind of notification server on the desktop.
 enum class Desktop {
@@ -304,8 +277,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_old_folder;
-    QProcess m_bus;
-    QString m_bus_address;
+    PrivateBus m_bus;
     std::unique_ptr<TempHome> m_home;
 };
 
@@ -325,31 +297,17 @@ void TestPlainText::initTestCase()
 void TestPlainText::cleanupTestCase()
 {
     QDir::setCurrent(m_old_folder);
-    if (m_bus.state() == QProcess::NotRunning)
-        return;
-    m_bus.terminate();
-    m_bus.waitForFinished(5000);
 }
 
 // Before anything in this process opens the session bus, which then is ours.
+// Without dbus-daemon the balloon rows skip.
 void TestPlainText::start_bus()
 {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
+    if (!PrivateBus::installed())
         return;
-    QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QString::fromLatin1(BUS_CONFIG).arg(m_dir.filePath(QStringLiteral("bus"))).toUtf8());
-    config.close();
-    // The bus ends with this process, even when a hang gets it killed.
-    m_bus.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_bus.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                         QStringLiteral("--print-address=1")});
-    QVERIFY(m_bus.waitForStarted(5000));
-    while (!m_bus.canReadLine())
-        QVERIFY2(m_bus.waitForReadyRead(5000), "the message bus did not start");
-    m_bus_address = QString::fromUtf8(m_bus.readLine().trimmed());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus_address.toUtf8());
+    QString why;
+    QVERIFY2(m_bus.start(&why), qPrintable(why));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
 }
 
 QList<std::pair<const char *, QString>> TestPlainText::hostile_list() const
@@ -527,7 +485,7 @@ void TestPlainText::match_list()
     qputenv("CORVANE_365_API_BASE", "http://127.0.0.1:9");
     qputenv("CORVANE_FLAGS_BASE", "http://127.0.0.1:9");
     qputenv("CORVANE_ESPN_API_BASE", "http://127.0.0.1:9");
-    NoClient client;
+    DayClient client;
     MatchController controller(client);
     PopupWindow window(controller, nullptr, nullptr, nullptr, nullptr);
     Match other = hostile_match(QStringLiteral("Wimbledon"));
@@ -560,12 +518,12 @@ void TestPlainText::tray_balloon()
 {
     QFETCH(QString, text);
     QFETCH(Desktop, desktop);
-    if (m_bus_address.isEmpty())
+    if (m_bus.address().isEmpty())
         QSKIP("dbus-daemon is not installed");
-    const FakeDesktop fake(m_bus_address, desktop);
+    const FakeDesktop fake(m_bus.address(), desktop);
     QVERIFY(fake.connected());
 
-    const auto notifications = make_desktop_notifications(m_bus_address, 5000);
+    const auto notifications = make_desktop_notifications(m_bus.address(), 5000);
     bool unavailable = false;
     DesktopNotice notice;
     notice.app_name = QStringLiteral("Corvane");

@@ -1,7 +1,7 @@
 #include "ui/tray.h"
 
 #include "core/controller.h"
-#include "empty_client.h"
+#include "day_client.h"
 #include "temp_home.h"
 #include "ui/popup.h"
 
@@ -44,7 +44,7 @@ private slots:
 
 private:
     std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<EmptyClient> m_client;
+    std::unique_ptr<DayClient> m_client;
     std::unique_ptr<MatchController> m_controller;
     std::unique_ptr<PopupWindow> m_popup;
 };
@@ -52,7 +52,7 @@ private:
 void TestTrayIcon::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_client = std::make_unique<EmptyClient>();
+    m_client = std::make_unique<DayClient>();
     m_controller = std::make_unique<MatchController>(*m_client);
     m_popup = std::make_unique<PopupWindow>(*m_controller, nullptr, nullptr, nullptr, nullptr);
 }
