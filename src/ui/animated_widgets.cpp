@@ -10,7 +10,7 @@ namespace {
 constexpr int PULSE_MS = 900;
 constexpr int SPIN_MS = 900;
 
-const QString ACCENT = QStringLiteral("#E94560");
+constexpr QRgb ACCENT_RGB = 0xE94560;
 
 } // namespace
 
@@ -84,7 +84,7 @@ void PulsingDot::paint_figure(QPainter &painter)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    QColor color(ACCENT);
+    QColor color = QColor::fromRgb(ACCENT_RGB);
     color.setAlphaF(static_cast<float>(m_opacity));
     painter.setBrush(color);
     painter.drawEllipse(rect());

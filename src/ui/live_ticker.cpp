@@ -17,7 +17,7 @@ namespace live_ticker {
 namespace {
 
 constexpr int BOUNCE_MS = 300;
-const QString BALL_COLOR = QStringLiteral("#CCE03A");
+constexpr QRgb BALL_RGB = 0xCCE03A;
 const QString THIN_SPACE = QStringLiteral("&thinsp;");
 const QString MUTED_OPEN = QStringLiteral("<font color=\"#6A7A8C\">");
 const QString MUTED_CLOSE = QStringLiteral("</font>");
@@ -79,7 +79,7 @@ void BouncingBall::paint_figure(QPainter &painter)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(BALL_COLOR));
+    painter.setBrush(QColor::fromRgb(BALL_RGB));
     painter.drawEllipse(1, static_cast<int>(m_ball_y), 10, 10);
 }
 
@@ -281,6 +281,13 @@ void LiveTicker::_auto_advance()
     if (!has_matches())
         return;
     m_pending = (m_index + 1) % m_matches.size();
+    // Out of sight (the window expanded or hidden in the tray) the step
+    // needs no fades: they would only run Qt's animation timer for nothing.
+    if (!isVisible() && m_fade_out->state() != QAbstractAnimation::Running) {
+        m_index = m_pending;
+        _update_content();
+        return;
+    }
     _start_fade();
 }
 

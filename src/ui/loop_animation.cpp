@@ -121,6 +121,7 @@ LoopAnimation::LoopAnimation(QObject *target, const char *property, QList<Segmen
     const QMetaObject *meta = target->metaObject();
     m_property = meta->property(meta->indexOfProperty(property));
     Q_ASSERT(m_property.isWritable());
+    m_takes_qreal = m_property.metaType() == QMetaType::fromType<qreal>();
     for (const Segment &segment : std::as_const(m_segments))
         m_duration += segment.ms;
 }
@@ -204,5 +205,15 @@ void LoopAnimation::_tick(qint64 now_ms)
 
 void LoopAnimation::_write(qreal value)
 {
+    // A number property takes the value straight through the meta-call, as
+    // QMetaProperty::write does after wrapping it in a variant and checking
+    // its type again, on every frame of every loop.
+    if (m_takes_qreal) {
+        int status = -1;
+        int flags = 0;
+        void *argv[] = {&value, nullptr, &status, &flags};
+        QMetaObject::metacall(m_target, QMetaObject::WriteProperty, m_property.propertyIndex(), argv);
+        return;
+    }
     m_property.write(m_target, QVariant(value));
 }

@@ -71,6 +71,7 @@ private:
 
     QObject *m_target;
     QMetaProperty m_property;
+    bool m_takes_qreal = false; // written without a variant
     QList<Segment> m_segments;
     int m_duration = 0;
     QAbstractAnimation::State m_state = QAbstractAnimation::Stopped;

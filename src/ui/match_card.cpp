@@ -405,7 +405,7 @@ void LiveDot::set_dot_opacity(qreal value)
 void LiveDot::paint_figure(QPainter &painter)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor color(QStringLiteral("#E94560"));
+    QColor color = QColor::fromRgb(0xE94560); // the accent
     color.setAlphaF(static_cast<float>(qBound(0.0, m_dot_opacity, 1.0)));
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
@@ -434,7 +434,7 @@ void BouncingBall::paint_figure(QPainter &painter)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(QStringLiteral("#CCE03A")));
+    painter.setBrush(QColor::fromRgb(0xCCE03A)); // a tennis ball's yellow
     painter.drawEllipse(2, m_painted_y, 10, 10);
 }
 

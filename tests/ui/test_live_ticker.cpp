@@ -1,5 +1,6 @@
 #include "ui/live_ticker.h"
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -73,6 +74,15 @@ void point_away(QWidget &w)
     QCoreApplication::sendEvent(&w, &leave);
 }
 
+// Shown where the pointer is not: a pointer over the ticker holds it.
+void show_away_from_pointer(QWidget &w)
+{
+    const QPoint pointer = QCursor::pos();
+    w.move(pointer.x() > 400 ? 0 : 500, pointer.y() > 300 ? 0 : 400);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+}
+
 } // namespace
 
 class TestLiveTicker final : public QObject
@@ -92,6 +102,7 @@ private slots:
     void same_length_keeps_the_index_shorter_restarts();
     void update_during_fade_out_cancels_the_step();
     void single_match_hides_buttons_and_still_fades();
+    void out_of_sight_the_advance_does_not_fade();
     void stepping_by_hand_turns_auto_advance_off();
     void previous_wraps_to_the_last_match();
     void hover_holds_the_ticker();
@@ -286,8 +297,9 @@ void TestLiveTicker::update_during_fade_out_cancels_the_step()
 
 void TestLiveTicker::single_match_hides_buttons_and_still_fades()
 {
-    // Not shown: a pointer resting where the window opens would hold it.
+    // Shown away from the pointer, which would hold it.
     LiveTicker ticker;
+    show_away_from_pointer(ticker);
     ticker.set_timings(30, 5);
     ticker.set_matches(matches({QStringLiteral("A"), QStringLiteral("B")}));
     QVERIFY(!nav(ticker, PREV)->isHidden());
@@ -300,6 +312,35 @@ void TestLiveTicker::single_match_hides_buttons_and_still_fades()
                      &QPropertyAnimation::finished);
     QTRY_VERIFY(fades.size() >= 2);
     QCOMPARE(shown_tournament(ticker), QStringLiteral("Solo"));
+}
+
+void TestLiveTicker::out_of_sight_the_advance_does_not_fade()
+{
+    // The expanded window hides the ticker, and the hidden window hides it
+    // with the rest: it keeps stepping every period, but at once, without
+    // running the fades.
+    QWidget host;
+    auto *ticker = new LiveTicker(&host);
+    show_away_from_pointer(host);
+    ticker->set_timings(20, 40);
+    const MatchList list = matches({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    ticker->set_matches(list);
+    QVERIFY(ticker->isHidden());
+    auto *fade_out = ticker->findChild<QPropertyAnimation *>(QStringLiteral("TickerFadeOut"));
+    auto *fade_in = ticker->findChild<QPropertyAnimation *>(QStringLiteral("TickerFadeIn"));
+    QSignalSpy fade_states(fade_out, &QAbstractAnimation::stateChanged);
+    QSignalSpy fade_in_states(fade_in, &QAbstractAnimation::stateChanged);
+    QTRY_COMPARE(shown_tournament(*ticker), QStringLiteral("B"));
+    QTRY_COMPARE(shown_tournament(*ticker), QStringLiteral("C"));
+    QCOMPARE(fade_states.size(), 0);
+    QCOMPARE(fade_in_states.size(), 0);
+    QCOMPARE(ticker->findChild<QGraphicsOpacityEffect *>()->opacity(), 1.0);
+    QVERIFY(auto_timer(*ticker)->isActive());
+
+    // In sight again it fades to the next match.
+    ticker->show();
+    QTRY_VERIFY(fade_states.size() > 0);
+    QTRY_COMPARE(shown_tournament(*ticker), QStringLiteral("A"));
 }
 
 void TestLiveTicker::stepping_by_hand_turns_auto_advance_off()
