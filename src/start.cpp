@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -32,6 +33,9 @@
 #endif
 
 namespace {
+
+// Later than this after start-up the instance listens even without a frame.
+constexpr int INSTANCE_LISTEN_FALLBACK_MS = 500;
 
 #ifdef Q_OS_UNIX
 int g_signal_fds[2] = {-1, -1};
@@ -140,8 +144,10 @@ int main(int argc, char *argv[], StartObserver *observer)
     QApplication::setApplicationName(QString::fromLatin1(APP_NAME));
     // One instance per user: two would announce every event twice and
     // overwrite each other's files.
+    // The lock now, the socket once the window is up (a later start waits
+    // for it).
     SingleInstance instance(store_folder());
-    if (instance.claim() == SingleInstance::Claim::AlreadyRunning)
+    if (instance.claim(SingleInstance::Listening::Later) == SingleInstance::Claim::AlreadyRunning)
         return hand_over_to_running_instance(instance);
     const FontsReadAhead fonts;
     quit_on_termination_signals(app);
@@ -219,6 +225,10 @@ int main(int argc, char *argv[], StartObserver *observer)
     // The tray icon; retried for a while when there is no notification
     // area yet.
     tray.show_when_available();
+    // Later starts are heard from the first frame on, or after a second
+    // should the window never be painted.
+    QObject::connect(&popup, &PopupWindow::first_frame_shown, &instance, &SingleInstance::listen);
+    QTimer::singleShot(INSTANCE_LISTEN_FALLBACK_MS, &instance, &SingleInstance::listen);
     // Shown collapsed at the top of the screen; starts the first fetch.
     popup.show_at_startup();
     // Only restarts the refresh timer: the first fetch is still running.

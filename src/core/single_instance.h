@@ -4,8 +4,9 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
+#include <memory>
+
+class InstanceChannel;
 
 // The local socket of the instance that runs on a profile folder. On Unix a
 // socket file in the folder itself, which only its user can write, when the
@@ -40,8 +41,17 @@ public:
     explicit SingleInstance(const QString &profile_folder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock, creating the folder when missing, and starts to listen.
-    Claim claim();
+    enum class Listening {
+        Now,   // claim() starts to listen
+        Later, // the caller calls listen() once it is ready to (start-up: after the first frame)
+    };
+
+    // Takes the lock, creating the folder when missing, and starts to listen
+    // now or leaves that to listen(). Meanwhile a later start waits for the
+    // socket as long as its time-out allows.
+    Claim claim(Listening listening = Listening::Now);
+    // Listens for later starts, once the lock is ours; again does nothing.
+    void listen();
 
     // From a later start: asks the running instance to show its window.
     // True when it confirmed within the time-out.
@@ -56,13 +66,10 @@ signals:
 
 private:
     bool take_lock();
-    void listen();
-    void on_new_connection();
-    void on_request(QLocalSocket *socket);
 
     QString m_folder;
     QString m_socket_name;
     QLockFile m_lock;
-    QLocalServer *m_server = nullptr;
+    std::unique_ptr<InstanceChannel> m_channel;
     int m_request_timeout_ms = REQUEST_TIMEOUT_MS;
 };

@@ -263,6 +263,10 @@ void PopupWindow::paintEvent(QPaintEvent *event)
         m_expanded_parts_due = true;
         QTimer::singleShot(0, this, &PopupWindow::_need_expanded_parts);
     }
+    if (!m_first_frame_shown) {
+        m_first_frame_shown = true;
+        QTimer::singleShot(0, this, &PopupWindow::first_frame_shown);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -68,6 +68,11 @@ public:
     void _show_panel(QWidget *panel);
     QWidget *active_panel() const { return _active_panel; }
 
+signals:
+    // Once, a turn of the event loop after the window's first frame: what
+    // start-up leaves for later runs then.
+    void first_frame_shown();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -143,6 +148,7 @@ private:
 
     // The expanded parts are to be built on the next turn of the event loop.
     bool m_expanded_parts_due = false;
+    bool m_first_frame_shown = false;
     // The error line's text still applies (no data arrived since).
     bool m_error_active = false;
     // Hidden after being shown, and whether the cards wait for the last list.

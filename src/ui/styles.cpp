@@ -6,12 +6,14 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
-#include <QRegularExpression>
+#include <QHash>
 #include <QStringList>
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -223,29 +225,42 @@ constexpr Rule RULES[] = {
 
 enum class Theme { Dark, Light };
 
-void append_declarations(QStringList &lines, const char *declarations)
+// Each declaration of a rule's text on a line of its own, indented.
+void append_declarations(QString &sheet, const char *text)
 {
-    const QStringList parts = QString::fromUtf8(declarations).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        const QString declaration = part.trimmed();
-        if (!declaration.isEmpty())
-            lines.append(QStringLiteral("    ") + declaration + QLatin1Char(';'));
+    std::string_view declarations = text ? text : "";
+    constexpr std::string_view SPACES = " \t\n\r\f\v";
+    while (!declarations.empty()) {
+        const std::size_t end = declarations.find(';');
+        std::string_view declaration = declarations.substr(0, end);
+        declarations.remove_prefix(end == std::string_view::npos ? declarations.size() : end + 1);
+        const std::size_t first = declaration.find_first_not_of(SPACES);
+        if (first == std::string_view::npos)
+            continue;
+        declaration = declaration.substr(first, declaration.find_last_not_of(SPACES) - first + 1);
+        sheet += QStringLiteral("    ");
+        sheet += QString::fromUtf8(declaration.data(), static_cast<qsizetype>(declaration.size()));
+        sheet += QStringLiteral(";\n");
     }
 }
 
+// Built once, before main: one string grown in place.
 QString build_sheet(Theme theme)
 {
-    QStringList lines;
+    QString sheet;
+    sheet.reserve(16 * 1024);
     for (const Rule &rule : RULES) {
         const char *own = theme == Theme::Dark ? rule.dark : rule.light;
         if (own == nullptr)
             continue;
-        lines.append(QString::fromUtf8(rule.selector) + QStringLiteral(" {"));
-        append_declarations(lines, rule.both);
-        append_declarations(lines, own);
-        lines.append(QStringLiteral("}"));
+        sheet += QString::fromUtf8(rule.selector);
+        sheet += QStringLiteral(" {\n");
+        append_declarations(sheet, rule.both);
+        append_declarations(sheet, own);
+        sheet += QStringLiteral("}\n");
     }
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    sheet.squeeze();
+    return sheet;
 }
 
 QString CURRENT_THEME = QStringLiteral("dark");
@@ -267,13 +282,28 @@ const Rule *find_rule(const QString &selector)
 // Qt's style sheet parser cuts it (0.07 is 17, not 18).
 std::optional<QColor> sheet_color(const QString &value)
 {
-    static const QRegularExpression rgba(
-        QStringLiteral(R"(^rgba\(\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*([0-9.]+)\s*\)$)"));
     if (value == QLatin1String("transparent"))
         return QColor(Qt::transparent);
-    if (const QRegularExpressionMatch match = rgba.match(value); match.hasMatch()) {
-        const auto alpha = static_cast<int>(match.captured(4).toDouble() * 255.);
-        return QColor(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(), alpha);
+    if (value.startsWith(QLatin1String("rgba(")) && value.endsWith(QLatin1Char(')'))) {
+        const QStringList parts = value.mid(5, value.size() - 6).split(QLatin1Char(','));
+        if (parts.size() != 4)
+            return std::nullopt;
+        int rgb[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            const QString part = parts.at(i).trimmed();
+            bool ok = !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit(); });
+            rgb[i] = ok ? part.toInt(&ok) : 0;
+            if (!ok)
+                return std::nullopt;
+        }
+        const QString alpha_text = parts.at(3).trimmed();
+        bool ok = !alpha_text.isEmpty() && std::all_of(alpha_text.begin(), alpha_text.end(), [](QChar c) {
+            return c.isDigit() || c == QLatin1Char('.');
+        });
+        const double alpha = ok ? alpha_text.toDouble(&ok) : 0.0;
+        if (!ok)
+            return std::nullopt;
+        return QColor(rgb[0], rgb[1], rgb[2], static_cast<int>(alpha * 255.));
     }
     const QColor color = QColor::fromString(value);
     if (!color.isValid())
@@ -352,6 +382,13 @@ QColor sheet_backdrop(const QStringList &selectors)
     const std::optional<Theme> theme = application_theme();
     if (!theme)
         return {};
+    // The sheets never change: one answer per theme and list of selectors,
+    // asked again by every new card's figures.
+    static QHash<QString, QColor> answers[2];
+    QHash<QString, QColor> &known = answers[*theme == Theme::Dark ? 0 : 1];
+    const QString key = selectors.join(QLatin1Char('\n'));
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
     // Blended by the raster engine as the widgets' own painting blends
     // them, so the colour is the very pixel they leave.
     QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -366,6 +403,9 @@ QColor sheet_backdrop(const QStringList &selectors)
                 painter.fillRect(QRect(0, 0, 1, 1), *background);
         }
     }
-    const QColor color = pixel.pixelColor(0, 0);
-    return color.alpha() == 255 ? color : QColor();
+    QColor color = pixel.pixelColor(0, 0);
+    if (color.alpha() != 255)
+        color = QColor();
+    known.insert(key, color);
+    return color;
 }

@@ -117,6 +117,28 @@ private slots:
         }
     }
 
+    void a_later_start_waits_for_a_socket_opened_after_the_lock()
+    {
+        // Start-up takes the lock at once and listens after its first frame.
+        TempHome home;
+        SingleInstance running(profile(home));
+        QCOMPARE(running.claim(SingleInstance::Listening::Later), SingleInstance::Claim::First);
+        QVERIFY(!QFileInfo::exists(instance_socket_name(profile(home))));
+        QSignalSpy requests(&running, &SingleInstance::show_requested);
+        SingleInstance later(profile(home));
+        QCOMPARE(later.claim(), SingleInstance::Claim::AlreadyRunning);
+        // The socket cannot be listened on without the lock.
+        later.listen();
+        QVERIFY(!QFileInfo::exists(instance_socket_name(profile(home))));
+
+        const Asker asker(later);
+        running.listen();
+        running.listen(); // again: the same socket
+        QTRY_VERIFY(asker.finished());
+        QVERIFY(asker.shown());
+        QCOMPARE(requests.count(), 1);
+    }
+
     void nothing_answers_without_a_running_instance()
     {
         TempHome home;
