@@ -1,11 +1,15 @@
 # The installed tree:
 #   bin/corvane
+#   lib/corvane/libcorvane_instance_channel.so (Linux: the single-instance socket, loaded after start-up)
 #   share/corvane/seed_players.json, share/corvane/icons/<stem>.svg
 #   share/applications/corvane.desktop
 #   share/icons/hicolor/scalable/apps/corvane.svg, .../256x256/apps/corvane.png
 # Only the application is installed; tests and developer tools are not.
 
 install(TARGETS corvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET corvane_instance_channel)
+    install(TARGETS corvane_instance_channel LIBRARY DESTINATION "${CORVANE_MODULE_DESTINATION}")
+endif()
 
 set(CORVANE_DATA_DESTINATION "${CMAKE_INSTALL_DATADIR}/corvane")
 install(FILES "${PROJECT_SOURCE_DIR}/src/assets/seed_players.json" DESTINATION "${CORVANE_DATA_DESTINATION}")

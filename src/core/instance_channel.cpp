@@ -1,7 +1,13 @@
 #include "core/instance_channel.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
+
+#ifndef CORVANE_INSTALLED_MODULES
+#define CORVANE_INSTALLED_MODULES "../lib/corvane"
+#endif
 
 #ifndef Q_OS_LINUX
 extern "C" InstanceChannel *corvane_make_instance_channel();
@@ -14,9 +20,15 @@ std::unique_ptr<InstanceChannel> open_instance_channel(QString *error)
         *error = QStringLiteral("no application object");
         return nullptr;
     }
-    // From the program's own folder only; the library stays loaded until
-    // the process ends.
-    QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/corvane_instance_channel"));
+    // From the program's own folder (the build's layout) or the installed
+    // one beside it, never from a search path; the library stays loaded
+    // until the process ends.
+    const QString program_dir = QCoreApplication::applicationDirPath();
+    const QString file = QStringLiteral("/libcorvane_instance_channel.so");
+    QString path = program_dir + file;
+    if (!QFileInfo::exists(path))
+        path = QDir::cleanPath(program_dir + QLatin1Char('/') + QStringLiteral(CORVANE_INSTALLED_MODULES) + file);
+    QLibrary module(path);
     const auto make = reinterpret_cast<MakeInstanceChannel>(module.resolve(MAKE_INSTANCE_CHANNEL));
     if (!make) {
         *error = module.errorString();

@@ -219,9 +219,14 @@ void TestInstall::installed_tree()
         const QString depends = fields.output.section(QStringLiteral("Depends: "), 1).trimmed();
         const QSet<QString> named = package_names(depends);
 
-        // Every library the program links comes with a package it depends on.
-        const QStringList libraries = needed_libraries(root + QStringLiteral("/usr/bin/corvane"));
+        // Every library the program and its socket module link comes with a
+        // package it depends on.
+        QStringList libraries = needed_libraries(root + QStringLiteral("/usr/bin/corvane"));
         QVERIFY2(libraries.contains(QStringLiteral("libQt6Core.so.6")), qPrintable(libraries.join(QLatin1Char(' '))));
+        const QStringList module_libraries = needed_libraries(root + QStringLiteral("/usr/" CORVANE_INSTALLED_MODULE));
+        QVERIFY2(module_libraries.contains(QStringLiteral("libQt6Network.so.6")),
+                 qPrintable(module_libraries.join(QLatin1Char(' '))));
+        libraries += module_libraries;
         QStringList uncovered;
         for (const QString &library : libraries) {
             const QSet<QString> holders = packages_holding(library);
@@ -250,6 +255,7 @@ void TestInstall::check_tree(const QString &usr)
     // entry and the icon; no test program or tool.
     QSet<QString> expected{
         QStringLiteral("bin/corvane"),
+        QStringLiteral(CORVANE_INSTALLED_MODULE),
         QStringLiteral("share/corvane/seed_players.json"),
         QStringLiteral("share/applications/corvane.desktop"),
         QStringLiteral("share/icons/hicolor/scalable/apps/corvane.svg"),
@@ -330,6 +336,20 @@ void TestInstall::check_installed_program_runs(const QString &usr)
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(usr + QStringLiteral("/bin/corvane"), {});
     QVERIFY2(app.waitForStarted(5000), qPrintable(app.errorString()));
+
+    // A second start, once the first listens, finds it through the socket
+    // module, has it show its window and ends.
+    const QString socket = home.store_file(QStringLiteral("instance.sock"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) || app.state() == QProcess::NotRunning, 20000);
+    QVERIFY2(QFileInfo::exists(socket), "the installed program never listened for later starts");
+    QProcessEnvironment second_env = env;
+    for (const char *name : {"QT_PLUGIN_PATH", "QT_QPA_GENERIC_PLUGINS", "CORVANE_PROBE_REPORT"})
+        second_env.remove(QString::fromLatin1(name));
+    const Run second = run(usr + QStringLiteral("/bin/corvane"), {}, second_env, 20000);
+    QCOMPARE(second.code, 0);
+    QVERIFY2(second.output.contains(QStringLiteral("corvane: already running; its window was shown")),
+             qPrintable(second.output));
+
     if (!app.waitForFinished(60000)) {
         app.kill();
         app.waitForFinished(5000);
