@@ -28,6 +28,10 @@ std::unique_ptr<InstanceChannel> open_instance_channel(QString *error)
     QString path = program_dir + file;
     if (!QFileInfo::exists(path))
         path = QDir::cleanPath(program_dir + QLatin1Char('/') + QStringLiteral(CORVANE_INSTALLED_MODULES) + file);
+    if (!QFileInfo::exists(path)) {
+        *error = QStringLiteral("no %1").arg(QDir::toNativeSeparators(path));
+        return nullptr;
+    }
     QLibrary module(path);
     const auto make = reinterpret_cast<MakeInstanceChannel>(module.resolve(MAKE_INSTANCE_CHANNEL));
     if (!make) {

@@ -94,8 +94,9 @@ bool SingleInstance::take_lock()
 
 void SingleInstance::listen()
 {
-    if (m_channel || !m_lock.isLocked())
+    if (m_listen_tried || !m_lock.isLocked())
         return;
+    m_listen_tried = true;
     // Should listening fail, this instance runs unreachable, and later
     // starts still end at the lock.
     QString error;

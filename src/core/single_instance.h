@@ -50,7 +50,8 @@ public:
     // now or leaves that to listen(). Meanwhile a later start waits for the
     // socket as long as its time-out allows.
     Claim claim(Listening listening = Listening::Now);
-    // Listens for later starts, once the lock is ours; again does nothing.
+    // Listens for later starts, once the lock is ours; a second call does
+    // nothing, even after a failure.
     void listen();
 
     // From a later start: asks the running instance to show its window.
@@ -71,5 +72,6 @@ private:
     QString m_socket_name;
     QLockFile m_lock;
     std::unique_ptr<InstanceChannel> m_channel;
+    bool m_listen_tried = false; // once per instance, whatever came of it
     int m_request_timeout_ms = REQUEST_TIMEOUT_MS;
 };

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -105,7 +106,8 @@ private:
     }
 
     void start_app(QProcess &app, const TempHome &home,
-                   QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
+                   QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel,
+                   const QString &program = QStringLiteral(CORVANE_APP_BINARY))
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
@@ -117,7 +119,7 @@ private:
             env.insert(QString::fromLatin1(name), m_base);
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(channels);
-        app.start(QStringLiteral(CORVANE_APP_BINARY), {});
+        app.start(program, {});
         QVERIFY2(app.waitForStarted(5000), qPrintable(app.errorString()));
     }
 
@@ -131,10 +133,11 @@ private:
 
     // Starts the app and waits until it runs its event loop, which its
     // first request to the scoreboard shows.
-    void start_running(QProcess &app, const TempHome &home)
+    void start_running(QProcess &app, const TempHome &home,
+                       const QString &program = QStringLiteral(CORVANE_APP_BINARY))
     {
         const int before = atp_requests();
-        start_app(app, home, QProcess::SeparateChannels);
+        start_app(app, home, QProcess::SeparateChannels, program);
         QTRY_VERIFY_WITH_TIMEOUT(atp_requests() > before, 30000);
         QCOMPARE(app.state(), QProcess::Running);
     }
@@ -290,6 +293,30 @@ private slots:
         QTRY_VERIFY(read_stderr(next, next_err).contains("corvane: window shown for another start (expanded)"));
         stop_app(next);
         QVERIFY(!QFileInfo::exists(home.store_file(QStringLiteral("instance.lock"))));
+    }
+
+    // A copy of the program without the socket's module beside it (a
+    // broken install): it runs alone and says so, and a later start still
+    // ends at its lock.
+    void without_the_socket_module_the_app_runs_unreachable()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString copy = folder.filePath(QStringLiteral("corvane"));
+        QVERIFY(QFile::copy(QStringLiteral(CORVANE_APP_BINARY), copy));
+        TempHome home;
+        QProcess running;
+        start_running(running, home, copy);
+        QByteArray running_err;
+        QTRY_VERIFY(read_stderr(running, running_err).contains("corvane: later starts cannot reach this one: no "));
+
+        QProcess second;
+        start_app(second, home, QProcess::SeparateChannels, copy);
+        QVERIFY2(second.waitForFinished(10000), "the second start did not end");
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(second.readAllStandardError().contains("corvane: already running; it did not answer"));
+        QCOMPARE(running.state(), QProcess::Running);
+        stop_app(running);
     }
 };
 
