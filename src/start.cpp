@@ -34,7 +34,7 @@
 
 namespace {
 
-// Later than this after start-up the instance listens even without a frame.
+// This long after start-up the instance listens even without a frame.
 constexpr int INSTANCE_LISTEN_FALLBACK_MS = 500;
 
 #ifdef Q_OS_UNIX
@@ -143,8 +143,8 @@ int main(int argc, char *argv[], StartObserver *observer)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromLatin1(APP_NAME));
     // One instance per user: two would announce every event twice and
-    // overwrite each other's files.
-    // The lock now, the socket once the window is up (a later start waits
+    // overwrite each other's files. The lock is taken now, the socket that
+    // later starts ask through is opened once the window is up (they wait
     // for it).
     SingleInstance instance(store_folder());
     if (instance.claim(SingleInstance::Listening::Later) == SingleInstance::Claim::AlreadyRunning)
@@ -225,8 +225,8 @@ int main(int argc, char *argv[], StartObserver *observer)
     // The tray icon; retried for a while when there is no notification
     // area yet.
     tray.show_when_available();
-    // Later starts are heard from the first frame on, or after a second
-    // should the window never be painted.
+    // Later starts are heard from the first frame on, or from half a second
+    // after start-up should the window never be painted.
     QObject::connect(&popup, &PopupWindow::first_frame_shown, &instance, &SingleInstance::listen);
     QTimer::singleShot(INSTANCE_LISTEN_FALLBACK_MS, &instance, &SingleInstance::listen);
     // Shown collapsed at the top of the screen; starts the first fetch.

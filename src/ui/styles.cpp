@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
-#include <QHash>
 #include <QStringList>
 #include <QStyle>
 #include <QWidget>
