@@ -17,6 +17,7 @@
 // profile is a temporary folder.
 
 #include "day_client.h"
+#include "popup_world.h"
 
 #include "api/espn.h"
 #include "core/controller.h"
@@ -245,9 +246,9 @@ QPushButton *button(QWidget &window, const QString &tooltip)
 
 // The expanded window on the quiet day in both themes, with a badge on the
 // bell, for the run at 200 %.
-bool render_at_200(MatchController &controller, DayClient &client, WatchlistStore &watchlist,
-                   PlayerCache &players, NotificationHistory &history, SettingsStore &settings, const QString &folder)
+bool render_at_200(PopupWorld<DayClient> &world, const QString &folder)
 {
+    auto &[client, controller, watchlist, players, history, settings] = world;
     bool ok = true;
     serve(client, controller, quiet_matches());
     for (const QString &theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
@@ -300,14 +301,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    DayClient client;
-    MatchController controller(client);
-    WatchlistStore watchlist;
-    PlayerCache players;
-    NotificationHistory history;
-    SettingsStore settings;
+    PopupWorld<DayClient> world;
+    auto &[client, controller, watchlist, players, history, settings] = world;
     if (at_200)
-        return render_at_200(controller, client, watchlist, players, history, settings, folder) ? 0 : 1;
+        return render_at_200(world, folder) ? 0 : 1;
     bool ok = true;
 
     apply_theme(app, QStringLiteral("dark"));

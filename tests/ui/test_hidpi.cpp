@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/watchlist.h"
 #include "day_client.h"
+#include "popup_world.h"
 #include "temp_home.h"
 #include "ui/icons.h"
 #include "ui/notification_banner.h"
@@ -91,12 +92,8 @@ void TestHiDpi::icons_have_pixels_for_the_ratio()
 void TestHiDpi::window_shows_icons_at_the_ratio()
 {
     TempHome home;
-    DayClient client;
-    MatchController controller(client);
-    WatchlistStore watchlist;
-    PlayerCache players;
-    NotificationHistory history;
-    SettingsStore settings;
+    PopupWorld<DayClient> world;
+    auto &[client, controller, watchlist, players, history, settings] = world;
     history.push(game_event());
     PopupWindow window(controller, &watchlist, &players, &history, &settings);
     window.show_near(QRect());

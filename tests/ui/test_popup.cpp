@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/watchlist.h"
 #include "local_server.h"
+#include "popup_world.h"
 #include "temp_home.h"
 #include "ui/animated_widgets.h"
 #include "ui/category_colors.h"
@@ -296,12 +297,7 @@ private:
                                              const QString &theme = QStringLiteral("dark"));
 
     std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<FixedClient> m_client;
-    std::unique_ptr<MatchController> m_controller;
-    std::unique_ptr<WatchlistStore> m_watchlist;
-    std::unique_ptr<PlayerCache> m_players;
-    std::unique_ptr<NotificationHistory> m_history;
-    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<PopupWorld<FixedClient>> m_world;
 };
 
 void TestPopup::initTestCase()
@@ -315,30 +311,20 @@ void TestPopup::initTestCase()
 void TestPopup::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_client = std::make_unique<FixedClient>();
-    m_controller = std::make_unique<MatchController>(*m_client);
-    m_watchlist = std::make_unique<WatchlistStore>();
-    m_players = std::make_unique<PlayerCache>();
-    m_history = std::make_unique<NotificationHistory>();
-    m_settings = std::make_unique<SettingsStore>();
+    m_world = std::make_unique<PopupWorld<FixedClient>>();
 }
 
 void TestPopup::cleanup()
 {
-    m_settings.reset();
-    m_history.reset();
-    m_players.reset();
-    m_watchlist.reset();
-    m_controller.reset();
-    m_client.reset();
+    m_world.reset();
     m_home.reset();
 }
 
 std::unique_ptr<PopupWindow> TestPopup::make_window(bool with_watchlist, bool with_settings, const QString &theme)
 {
-    return std::make_unique<PopupWindow>(*m_controller, with_watchlist ? m_watchlist.get() : nullptr,
-                                         m_players.get(), m_history.get(),
-                                         with_settings ? m_settings.get() : nullptr, theme);
+    return std::make_unique<PopupWindow>(m_world->controller, with_watchlist ? &m_world->watchlist : nullptr,
+                                         &m_world->players, &m_world->history,
+                                         with_settings ? &m_world->settings : nullptr, theme);
 }
 
 void TestPopup::header_order_data()
@@ -494,17 +480,17 @@ void TestPopup::panel_shown_again_while_sliding_out_stays_visible()
 
 void TestPopup::bell_badge_follows_notifications_and_the_history_panel()
 {
-    m_history->push(make_event());
-    m_history->push(make_event());
+    m_world->history.push(make_event());
+    m_world->history.push(make_event());
     auto window = make_window(false);
-    window->update_notification_badge(m_history->unread_count());
+    window->update_notification_badge(m_world->history.unread_count());
     window->show_near(QRect());
     auto *bell = button_with_tooltip(window.get(), QStringLiteral("Histórico de notificações"));
     const QString red = QStringLiteral("#E94560");
     QCOMPARE(bell->icon().cacheKey(), icon_with_badge(QStringLiteral("bell_fill"), 2, red).cacheKey());
 
     bell->click();
-    QCOMPARE(m_history->unread_count(), 0);
+    QCOMPARE(m_world->history.unread_count(), 0);
     QCOMPARE(bell->icon().cacheKey(), icon(QStringLiteral("bell_fill"), red).cacheKey());
     for (int i = 0; i < 11; ++i)
         window->on_notification(make_event());
@@ -541,7 +527,7 @@ void TestPopup::banner_only_when_expanded_and_allowed()
     QFETCH(bool, notify_in_app);
     QFETCH(int, banners);
 
-    m_settings->set(QStringLiteral("notify_in_app"), notify_in_app);
+    m_world->settings.set(QStringLiteral("notify_in_app"), notify_in_app);
     auto window = make_window(false, with_settings);
     if (collapsed)
         window->show_at_startup();
@@ -708,7 +694,7 @@ void TestPopup::docked_corners()
     QFETCH(QString, mode);
     QFETCH(QList<bool>, square);
 
-    m_settings->set(QStringLiteral("auto_hide_mode"), mode.toStdString());
+    m_world->settings.set(QStringLiteral("auto_hide_mode"), mode.toStdString());
     auto window = make_window(false);
     window->show_at_startup();
     button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
@@ -731,19 +717,19 @@ void TestPopup::collapsed_height_follows_live_matches()
     auto *ticker = window->findChild<QWidget *>(QStringLiteral("LiveTicker"));
     auto *dot = window->findChild<PulsingDot *>();
 
-    emit m_controller->data_updated({make_match(1, MatchStatus::SCHEDULED), make_match(2, MatchStatus::LIVE)});
+    emit m_world->controller.data_updated({make_match(1, MatchStatus::SCHEDULED), make_match(2, MatchStatus::LIVE)});
     QCOMPARE(window->height(), 108);
     QVERIFY(ticker->isVisible());
     QVERIFY(dot->isVisible());
 
-    emit m_controller->data_updated({make_match(1, MatchStatus::FINISHED)});
+    emit m_world->controller.data_updated({make_match(1, MatchStatus::FINISHED)});
     QCOMPARE(window->height(), 62);
     QVERIFY(!ticker->isVisible());
     QVERIFY(!dot->isVisible());
 
     button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
     const int expanded = window->height();
-    emit m_controller->data_updated({make_match(2, MatchStatus::LIVE)});
+    emit m_world->controller.data_updated({make_match(2, MatchStatus::LIVE)});
     QCOMPARE(window->height(), expanded);
     QVERIFY(!ticker->isVisible());
 
@@ -878,7 +864,7 @@ void TestPopup::error_line_hidden_while_collapsed()
     auto *error = window->findChild<QLabel *>(QStringLiteral("ErrorLabel"));
     auto *collapse = button_with_tooltip(window.get(), QStringLiteral("Minimizar"));
 
-    emit m_controller->error_occurred(QStringLiteral("timeout"));
+    emit m_world->controller.error_occurred(QStringLiteral("timeout"));
     QVERIFY(error->isVisible());
     QCOMPARE(error->text(), QStringLiteral("Erro: timeout"));
 
@@ -890,9 +876,9 @@ void TestPopup::error_line_hidden_while_collapsed()
 
     // Data arriving while collapsed ends the error: it does not come back.
     collapse->click();
-    emit m_controller->error_occurred(QStringLiteral("timeout"));
+    emit m_world->controller.error_occurred(QStringLiteral("timeout"));
     QVERIFY(!error->isVisible());
-    emit m_controller->data_updated({});
+    emit m_world->controller.data_updated({});
     collapse->click();
     QVERIFY(!error->isVisible());
 }
@@ -902,7 +888,7 @@ void TestPopup::error_text_cut_to_sixty_characters()
     auto window = make_window(false);
     window->show_near(QRect());
     const QString long_text = QString(60, QLatin1Char('a')) + QString(40, QLatin1Char('b'));
-    emit m_controller->error_occurred(long_text);
+    emit m_world->controller.error_occurred(long_text);
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("ErrorLabel"))->text(),
              QStringLiteral("Erro: ") + QString(60, QLatin1Char('a')));
 }
@@ -912,7 +898,7 @@ void TestPopup::today_button_text()
     auto window = make_window(false);
     auto *today = window->findChild<QPushButton *>(QStringLiteral("TodayBtn"));
     QVERIFY(today->text().isEmpty());
-    emit m_controller->data_updated({});
+    emit m_world->controller.data_updated({});
     QCOMPARE(today->text(), QStringLiteral("Hoje"));
     QCOMPARE(today->property("is_today").toBool(), true);
 }
@@ -923,7 +909,7 @@ void TestPopup::looping_animations_pause_while_hidden()
     window->show_near(QRect());
     auto *dot = window->findChild<PulsingDot *>();
     QCOMPARE(dot->animation()->state(), QAbstractAnimation::Stopped);
-    emit m_controller->data_updated({make_match(1, MatchStatus::LIVE)});
+    emit m_world->controller.data_updated({make_match(1, MatchStatus::LIVE)});
     QCOMPARE(dot->animation()->state(), QAbstractAnimation::Running);
     window->hide_popup();
     QCOMPARE(dot->animation()->state(), QAbstractAnimation::Paused);
@@ -1058,13 +1044,13 @@ void TestPopup::animation_frame_paints_only_the_figures()
     live.current_set_away = 2;
     // Showing the window refreshes the day.
     const bool loading = state == QLatin1String("loading");
-    m_client->set_day(QDate::currentDate(), loading ? MatchList() : MatchList{live});
+    m_world->client.set_day(QDate::currentDate(), loading ? MatchList() : MatchList{live});
     // Docked, the header and the list get style sheets of their own.
     const bool docked = state == QLatin1String("live card docked at the top");
     if (docked)
-        m_settings->set(QStringLiteral("auto_hide_mode"), std::string("top"));
+        m_world->settings.set(QStringLiteral("auto_hide_mode"), std::string("top"));
     auto window = make_window(false, true, first_theme);
-    QSignalSpy lists(m_controller.get(), &MatchController::data_updated);
+    QSignalSpy lists(&m_world->controller, &MatchController::data_updated);
     if (docked) {
         window->show_at_startup();
         button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
@@ -1076,7 +1062,7 @@ void TestPopup::animation_frame_paints_only_the_figures()
     QCOMPARE(window->findChild<QWidget *>(QStringLiteral("Header"))->styleSheet().isEmpty(), !docked);
 
     if (loading) {
-        emit m_controller->loading_state(true);
+        emit m_world->controller.loading_state(true);
     } else {
         finished_list(window.get());
         if (state == QLatin1String("collapsed ticker"))
@@ -1148,9 +1134,9 @@ void TestPopup::ticker_balls_fade_with_their_line()
     first.current_server = QStringLiteral("home");
     Match second = make_match(2, MatchStatus::LIVE);
     second.current_server = QStringLiteral("away");
-    m_client->set_day(QDate::currentDate(), {first, second});
+    m_world->client.set_day(QDate::currentDate(), {first, second});
     auto window = make_window(false);
-    QSignalSpy lists(m_controller.get(), &MatchController::data_updated);
+    QSignalSpy lists(&m_world->controller, &MatchController::data_updated);
     window->show_at_startup();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTRY_COMPARE(lists.size(), 1);
@@ -1190,11 +1176,11 @@ void TestPopup::card_animations_run_only_while_the_list_is_seen()
     live.current_server = QStringLiteral("home");
 
     // Every showing refreshes the day; the client answers with the same list.
-    m_client->set_day(QDate::currentDate(), {live});
+    m_world->client.set_day(QDate::currentDate(), {live});
     auto window = make_window(false);
     window->show_near(QRect());
     QTRY_COMPARE(card_animation_states(window.get()), running);
-    QTRY_VERIFY(!m_controller->is_fetching());
+    QTRY_VERIFY(!m_world->controller.is_fetching());
 
     window->hide_popup();
     QCOMPARE(card_animation_states(window.get()), paused);
@@ -1212,7 +1198,7 @@ void TestPopup::card_animations_run_only_while_the_list_is_seen()
         return nullptr;
     };
     QObject *const before = first_card();
-    emit m_controller->data_updated({live});
+    emit m_world->controller.data_updated({live});
     QCOMPARE(card_animation_states(window.get()), paused);
     window->show_near(QRect());
     QTRY_COMPARE(card_animation_states(window.get()), running);
@@ -1244,7 +1230,7 @@ void TestPopup::card_animations_run_only_while_the_list_is_seen()
 void TestPopup::auto_hide_top_rest_peek_retract()
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    m_settings->set(QStringLiteral("auto_hide_mode"), "top");
+    m_world->settings.set(QStringLiteral("auto_hide_mode"), "top");
     auto window = make_window(false);
     window->show_at_startup();
     const int x = startup_position(area, 516).x();
@@ -1283,13 +1269,13 @@ void TestPopup::auto_hide_top_rest_peek_retract()
     // A live match grows the resting bar and keeps the same strip on screen.
     QApplication::sendEvent(window.get(), &leave);
     QVERIFY(!timer->isActive());
-    emit m_controller->data_updated({make_match(1, MatchStatus::LIVE)});
+    emit m_world->controller.data_updated({make_match(1, MatchStatus::LIVE)});
     QCOMPARE(window->height(), 108);
     QCOMPARE(window->pos(), QPoint(x, area.top() - 92));
     // With the pointer over it, the grown bar snaps to the revealed place.
     QApplication::sendEvent(window.get(), &enter);
     finish_animations(window.get());
-    emit m_controller->data_updated({});
+    emit m_world->controller.data_updated({});
     QCOMPARE(window->height(), 62);
     QCOMPARE(window->pos(), QPoint(x, area.top() - 8));
     QApplication::sendEvent(window.get(), &leave);
@@ -1304,7 +1290,7 @@ void TestPopup::auto_hide_top_rest_peek_retract()
 void TestPopup::auto_hide_side_positions()
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    m_settings->set(QStringLiteral("auto_hide_mode"), "side");
+    m_world->settings.set(QStringLiteral("auto_hide_mode"), "side");
     auto window = make_window(false);
     window->show_at_startup();
     QCOMPARE(window->pos(), QPoint(area.right() - 16, area.top() + 8));
@@ -1364,7 +1350,7 @@ void TestPopup::list_forms()
     QFETCH(QStringList, items);
 
     auto window = make_window(false);
-    emit m_controller->data_updated(matches);
+    emit m_world->controller.data_updated(matches);
     if (tab > 0)
         window->findChildren<QPushButton *>(QStringLiteral("Tab")).at(tab)->click();
     QCOMPARE(list_items(window.get()), items);
@@ -1375,7 +1361,7 @@ void TestPopup::tournament_name_shows_as_plain_text()
     // A name from the scoreboard that looks like markup is shown as it
     // stands, tags and all, not as formatted text.
     auto window = make_window(false);
-    emit m_controller->data_updated({list_match({1, QStringLiteral("<i>Roma</i> <img src=x>")})});
+    emit m_world->controller.data_updated({list_match({1, QStringLiteral("<i>Roma</i> <img src=x>")})});
     finished_list(window.get());
     auto *header = window->findChild<QLabel *>(QStringLiteral("TournamentGroupHeader"));
     QCOMPARE(header->text(), QStringLiteral("<I>ROMA</I> <IMG SRC=X>"));
@@ -1387,7 +1373,7 @@ void TestPopup::tournament_name_shows_as_plain_text()
 void TestPopup::category_stripe_only_without_category_filter()
 {
     auto window = make_window(false);
-    emit m_controller->data_updated({list_match({1, A, MatchCategory::WOMENS_DOUBLES})});
+    emit m_world->controller.data_updated({list_match({1, A, MatchCategory::WOMENS_DOUBLES})});
     const auto stripe_of = [&window] {
         auto *card = qobject_cast<MatchCard *>(finished_list(window.get())->itemAt(2)->widget());
         card->resize(480, 90);
@@ -1406,7 +1392,7 @@ void TestPopup::court_filter_without_matches_on_that_court()
     const MatchList day = {list_match({1, A, MatchCategory::MENS_SINGLES, QStringLiteral("Court Philippe-Chatrier")}),
                            list_match({2, A, MatchCategory::WOMENS_SINGLES, QStringLiteral("Court Suzanne-Lenglen")}),
                            list_match({3, B})};
-    emit m_controller->data_updated(day);
+    emit m_world->controller.data_updated(day);
     chips(window.get(), QStringLiteral("TournamentChip")).at(1)->click();
     QCOMPARE(list_items(window.get()),
              (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("card 2"),
@@ -1433,7 +1419,7 @@ void TestPopup::bar_dropping_its_selection_drops_the_filter()
     auto window = make_window(false);
     const QString one = QStringLiteral("Court 1");
     const QString two = QStringLiteral("Court 2");
-    emit m_controller->data_updated({list_match({1, A, MatchCategory::MENS_SINGLES, one}),
+    emit m_world->controller.data_updated({list_match({1, A, MatchCategory::MENS_SINGLES, one}),
                                      list_match({2, A, MatchCategory::MENS_SINGLES, two}), list_match({3, B})});
     chips(window.get(), QStringLiteral("TournamentChip")).at(1)->click();
     chips(window.get(), QStringLiteral("CourtChip")).at(1)->click();
@@ -1442,14 +1428,14 @@ void TestPopup::bar_dropping_its_selection_drops_the_filter()
 
     // The court is gone from the new list: the bar shows "Todas", so does the list.
     const QString three = QStringLiteral("Court 3");
-    emit m_controller->data_updated({list_match({4, A, MatchCategory::MENS_SINGLES, two}),
+    emit m_world->controller.data_updated({list_match({4, A, MatchCategory::MENS_SINGLES, two}),
                                      list_match({5, A, MatchCategory::MENS_SINGLES, three}), list_match({6, B})});
     QCOMPARE(window->findChild<CourtBar *>()->active(), std::nullopt);
     QCOMPARE(list_items(window.get()), (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 4"),
                                                     QStringLiteral("card 5"), QStringLiteral("stretch")}));
 
     // The tournament is gone: the bar shows "Todos", so does the list.
-    emit m_controller->data_updated({list_match({7, B}), list_match({8, C})});
+    emit m_world->controller.data_updated({list_match({7, B}), list_match({8, C})});
     QCOMPARE(window->findChild<TournamentBar *>()->active(), std::nullopt);
     QCOMPARE(list_items(window.get()), (QStringList{group(B), QStringLiteral("courts"), QStringLiteral("card 7"),
                                                     group(C), QStringLiteral("card 8"), QStringLiteral("stretch")}));
@@ -1459,9 +1445,9 @@ void TestPopup::data_while_collapsed_leaves_the_list()
 {
     auto window = make_window(false);
     window->show_at_startup();
-    QSignalSpy first(m_controller.get(), &MatchController::data_updated);
+    QSignalSpy first(&m_world->controller, &MatchController::data_updated);
     QVERIFY(first.wait());
-    emit m_controller->data_updated({list_match({1, A}), list_match({2, B})});
+    emit m_world->controller.data_updated({list_match({1, A}), list_match({2, B})});
     QVERIFY(!window->findChild<TournamentBar *>()->isVisible());
     const QStringList before = list_items(window.get());
     QVERIFY(!before.contains(QStringLiteral("card 1")));
@@ -1478,12 +1464,12 @@ void TestPopup::list_while_hidden_is_built_when_shown()
 {
     auto window = make_window(false);
     window->show_near(QRect());
-    emit m_controller->data_updated({list_match({1, A})});
+    emit m_world->controller.data_updated({list_match({1, A})});
     window->hide_popup();
 
     // Nothing out of sight is built; showing the window brings the last list.
-    emit m_controller->data_updated({list_match({1, A}), list_match({2, B})});
-    emit m_controller->data_updated({list_match({2, B})});
+    emit m_world->controller.data_updated({list_match({1, A}), list_match({2, B})});
+    emit m_world->controller.data_updated({list_match({2, B})});
     QCOMPARE(list_items(window.get()),
              (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
     window->show_near(QRect());
@@ -1542,14 +1528,14 @@ void TestPopup::refresh_keeps_the_cards_of_unchanged_matches()
     second_set.home = 2;
     second_set.away = 3;
     live.sets = {first_set, second_set};
-    emit m_controller->data_updated({list_match({1, A}), live, list_match({3, B})});
+    emit m_world->controller.data_updated({list_match({1, A}), live, list_match({3, B})});
     const QList<MatchCard *> first = list_cards(window.get());
     QCOMPARE(first.size(), 3);
     const QPointer<MatchCard> old_live = first.at(1);
 
     // The live match moved on a game; a new match joined; the list order changed.
     live.sets.last().away = 4;
-    emit m_controller->data_updated({live, list_match({1, A}), list_match({4, A}), list_match({3, B})});
+    emit m_world->controller.data_updated({live, list_match({1, A}), list_match({4, A}), list_match({3, B})});
     QCOMPARE(list_items(window.get()),
              (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 2"), QStringLiteral("card 1"),
                           QStringLiteral("card 4"), group(B), QStringLiteral("card 3"), QStringLiteral("stretch")}));
@@ -1564,16 +1550,16 @@ void TestPopup::refresh_keeps_the_cards_of_unchanged_matches()
     // The card of the old score goes, as does a card whose match left.
     QCOMPARE(live_cards(window.get()), 4);
     QVERIFY(old_live.isNull());
-    emit m_controller->data_updated({list_match({1, A})});
+    emit m_world->controller.data_updated({list_match({1, A})});
     QCOMPARE(list_cards(window.get()), QList<MatchCard *>{first.at(0)});
     QCOMPARE(live_cards(window.get()), 1);
 
     // The same id twice in one list (a faulty answer): one card each, none left over.
-    emit m_controller->data_updated({list_match({1, A}), list_match({1, A})});
-    emit m_controller->data_updated({list_match({1, A}), list_match({1, A})});
+    emit m_world->controller.data_updated({list_match({1, A}), list_match({1, A})});
+    emit m_world->controller.data_updated({list_match({1, A}), list_match({1, A})});
     QCOMPARE(list_cards(window.get()).size(), 2);
     QCOMPARE(live_cards(window.get()), 2);
-    emit m_controller->data_updated({list_match({5, A})});
+    emit m_world->controller.data_updated({list_match({5, A})});
     QCOMPARE(live_cards(window.get()), 1);
 }
 
@@ -1599,11 +1585,11 @@ void TestPopup::cards_out_of_sight_come_in_later_turns()
         day.append(list_match({i, A}));
         next_day.append(list_match({100 + i, A}));
     }
-    m_client->set_day(QDate::currentDate(), day);
+    m_world->client.set_day(QDate::currentDate(), day);
     auto window = make_window(true);
     window->show_near(QRect());
     QTRY_COMPARE(built_cards(window.get()), 40);
-    QTRY_VERIFY(!m_controller->is_fetching());
+    QTRY_VERIFY(!m_world->controller.is_fetching());
     MatchListView *scroll = match_list(window.get());
     QTRY_VERIFY(!scroll->card_work_pending());
 
@@ -1615,7 +1601,7 @@ void TestPopup::cards_out_of_sight_come_in_later_turns()
         old_cards << card;
 
     // A new day: what is in sight first, laid out at once (no timer runs).
-    emit m_controller->data_updated(next_day);
+    emit m_world->controller.data_updated(next_day);
     QCoreApplication::sendPostedEvents();
     const int first_turn = built_cards(window.get());
     QVERIFY(first_turn >= 1);
@@ -1696,11 +1682,11 @@ void TestPopup::long_list_keeps_every_item_in_its_place()
     MatchList day;
     for (int i = 1; i <= 300; ++i)
         day.append(list_match({i, i <= 150 ? A : B}));
-    m_client->set_day(QDate::currentDate(), day);
+    m_world->client.set_day(QDate::currentDate(), day);
     auto window = make_window(true);
     window->show_near(QRect());
     QTRY_COMPARE(built_cards(window.get()), 300);
-    QTRY_VERIFY(!m_controller->is_fetching());
+    QTRY_VERIFY(!m_world->controller.is_fetching());
     MatchListView *scroll = match_list(window.get());
     QTRY_VERIFY(!scroll->card_work_pending());
     const QLayout &layout = *scroll->widget()->layout();
@@ -1730,7 +1716,7 @@ void TestPopup::long_list_keeps_every_item_in_its_place()
     next[139].sets.append(set);
     next.insert(200, list_match({1000, B}));
     next.removeAt(119);
-    emit m_controller->data_updated(next);
+    emit m_world->controller.data_updated(next);
     QCoreApplication::sendPostedEvents();
     // What is in sight stands where it belongs at once, the new card 140
     // with it, before any later turn.
@@ -1761,23 +1747,23 @@ void TestPopup::watchlist_change_elsewhere_shows_on_the_next_refresh()
     const MatchList day = {list_match({1, A}), list_match({2, A})};
     const QString on = QStringLiteral("★");
     const QString off = QStringLiteral("☆");
-    emit m_controller->data_updated(day);
+    emit m_world->controller.data_updated(day);
     QCOMPARE(stars_of(list_cards(window.get()).at(0)), (QStringList{off, off}));
 
     // Added and removed without the card (the watchlist panel, say).
-    m_watchlist->add(QStringLiteral("Away 1"));
-    emit m_controller->data_updated(day);
+    m_world->watchlist.add(QStringLiteral("Away 1"));
+    emit m_world->controller.data_updated(day);
     QCOMPARE(stars_of(list_cards(window.get()).at(0)), (QStringList{off, on}));
-    m_watchlist->remove(QStringLiteral("Away 1"));
-    emit m_controller->data_updated(day);
+    m_world->watchlist.remove(QStringLiteral("Away 1"));
+    emit m_world->controller.data_updated(day);
     QCOMPARE(stars_of(list_cards(window.get()).at(0)), (QStringList{off, off}));
 
     // The card's own star writes the watchlist: the card stays, lit.
     MatchCard *card = list_cards(window.get()).at(1);
     const QPointer<MatchCard> other = list_cards(window.get()).at(0);
     card->findChildren<QPushButton *>(QStringLiteral("FavoriteBtn")).at(0)->click();
-    QVERIFY(m_watchlist->contains(QStringLiteral("Home 2")));
-    emit m_controller->data_updated(day);
+    QVERIFY(m_world->watchlist.contains(QStringLiteral("Home 2")));
+    emit m_world->controller.data_updated(day);
     QCOMPARE(list_cards(window.get()), (QList<MatchCard *>{other.data(), card}));
     QCOMPARE(stars_of(card), (QStringList{on, off}));
 }
@@ -1785,7 +1771,7 @@ void TestPopup::watchlist_change_elsewhere_shows_on_the_next_refresh()
 void TestPopup::filter_change_keeps_only_cards_that_fit()
 {
     auto window = make_window(false);
-    emit m_controller->data_updated({list_match({1, A}), list_match({2, A, MatchCategory::WOMENS_SINGLES}),
+    emit m_world->controller.data_updated({list_match({1, A}), list_match({2, A, MatchCategory::WOMENS_SINGLES}),
                                      list_match({3, B})});
     const QList<MatchCard *> all = list_cards(window.get());
     const QString mens = category_color(MatchCategory::MENS_SINGLES);
@@ -1819,15 +1805,15 @@ void TestPopup::loading_placeholder_and_mark()
 {
     auto window = make_window(false);
     auto *mark = window->findChild<QLabel *>(QStringLiteral("Spinner"));
-    emit m_controller->loading_state(true);
+    emit m_world->controller.loading_state(true);
     QCOMPARE(mark->text(), QStringLiteral("\u27F3 "));
     QCOMPARE(list_items(window.get()), (QStringList{QStringLiteral("loading"), QStringLiteral("stretch")}));
-    emit m_controller->loading_state(false);
+    emit m_world->controller.loading_state(false);
     QVERIFY(mark->text().isEmpty());
 
     // A refresh of a shown day keeps the list.
-    emit m_controller->data_updated({list_match({1, A})});
-    emit m_controller->loading_state(true);
+    emit m_world->controller.data_updated({list_match({1, A})});
+    emit m_world->controller.loading_state(true);
     QCOMPARE(list_items(window.get()),
              (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
 }
@@ -1865,9 +1851,9 @@ void TestPopup::tournament_windows_widen()
     QFETCH(QDate, end);
 
     auto window = make_window(false);
-    emit m_controller->data_updated(first);
+    emit m_world->controller.data_updated(first);
     if (!second.isEmpty())
-        emit m_controller->data_updated(second);
+        emit m_world->controller.data_updated(second);
     auto *date_nav = window->findChild<DateNavBar *>();
     QCOMPARE(date_nav->range_start(), start);
     QCOMPARE(date_nav->range_end(), end);
@@ -1879,13 +1865,13 @@ void TestPopup::choosing_a_tournament_outside_the_shown_day_moves_the_date()
     const QDate past_start = today.addDays(-20);
     const Match past = list_match({1, A, MatchCategory::MENS_SINGLES, {}, past_start, today.addDays(-10)});
     const Match current = list_match({2, B, MatchCategory::MENS_SINGLES, {}, today.addDays(-2), today.addDays(3)});
-    m_client->set_day(past_start, {list_match({3, A, MatchCategory::MENS_SINGLES, {}, past_start, today.addDays(-10)})});
+    m_world->client.set_day(past_start, {list_match({3, A, MatchCategory::MENS_SINGLES, {}, past_start, today.addDays(-10)})});
     auto window = make_window(false);
-    emit m_controller->data_updated({past, current});
+    emit m_world->controller.data_updated({past, current});
 
-    QSignalSpy data(m_controller.get(), &MatchController::data_updated);
+    QSignalSpy data(&m_world->controller, &MatchController::data_updated);
     chips(window.get(), QStringLiteral("TournamentChip")).at(1)->click();
-    QCOMPARE(m_controller->selected_date(), past_start);
+    QCOMPARE(m_world->controller.selected_date(), past_start);
     // The old day's matches are not shown for the new day.
     QCOMPARE(list_items(window.get()), (QStringList{QStringLiteral("loading"), QStringLiteral("stretch")}));
     QVERIFY(data.wait());
@@ -1900,14 +1886,14 @@ void TestPopup::today_button_returns_to_the_tournament_window()
     const QDate start = today.addDays(-20);
     const QDate end = today.addDays(-10);
     const Match old_day = list_match({1, A, MatchCategory::MENS_SINGLES, {}, start, end});
-    m_client->set_day(start, {old_day});
-    m_client->set_day(today, {list_match({2, A, MatchCategory::MENS_SINGLES, {}, start, end})});
+    m_world->client.set_day(start, {old_day});
+    m_world->client.set_day(today, {list_match({2, A, MatchCategory::MENS_SINGLES, {}, start, end})});
     auto window = make_window(false);
-    emit m_controller->data_updated({old_day, list_match({3, B})});
-    QSignalSpy data(m_controller.get(), &MatchController::data_updated);
+    emit m_world->controller.data_updated({old_day, list_match({3, B})});
+    QSignalSpy data(&m_world->controller, &MatchController::data_updated);
     chips(window.get(), QStringLiteral("TournamentChip")).at(1)->click();
     QVERIFY(data.wait());
-    QCOMPARE(m_controller->selected_date(), start);
+    QCOMPARE(m_world->controller.selected_date(), start);
     auto *today_btn = window->findChild<QPushButton *>(QStringLiteral("TodayBtn"));
     QCOMPARE(today_btn->text(), QStringLiteral("Voltar para Hoje"));
     QCOMPARE(today_btn->property("is_today").toBool(), false);
@@ -1917,7 +1903,7 @@ void TestPopup::today_button_returns_to_the_tournament_window()
     QCOMPARE(list_items(window.get()), (QStringList{QStringLiteral("loading"), QStringLiteral("stretch")}));
     // Today's data arrives, and the window goes back to the tournament's first day.
     QTRY_VERIFY(data.count() >= 2);
-    QCOMPARE(m_controller->selected_date(), start);
+    QCOMPARE(m_world->controller.selected_date(), start);
     QCOMPARE(list_items(window.get()),
              (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
 }
@@ -1926,10 +1912,10 @@ void TestPopup::today_button_on_another_day()
 {
     auto window = make_window(false);
     auto *today_btn = window->findChild<QPushButton *>(QStringLiteral("TodayBtn"));
-    emit m_controller->data_updated({});
+    emit m_world->controller.data_updated({});
     QCOMPARE(today_btn->text(), QStringLiteral("Hoje"));
 
-    QSignalSpy data(m_controller.get(), &MatchController::data_updated);
+    QSignalSpy data(&m_world->controller, &MatchController::data_updated);
     window->findChild<DateNavBar *>()->set_selected(QDate::currentDate().addDays(2));
     QVERIFY(data.wait());
     QCOMPARE(today_btn->text(), QStringLiteral("Voltar para Hoje"));
@@ -1976,7 +1962,7 @@ void TestPopup::failed_fetch_keeps_the_cards()
     ESPNClient client(false, 2.0);
     client.set_today_provider([day] { return day; });
     MatchController controller(client);
-    PopupWindow window(controller, nullptr, m_players.get(), m_history.get(), m_settings.get(),
+    PopupWindow window(controller, nullptr, &m_world->players, &m_world->history, &m_world->settings,
                        QStringLiteral("dark"));
     window.show_near(QRect());
 
@@ -2069,11 +2055,11 @@ void TestPopup::panels_built_late_show_what_came_before()
 {
     auto window = make_window(true);
     window->show_near(QRect());
-    emit m_controller->data_updated({list_match({1, QStringLiteral("Roma")})});
+    emit m_world->controller.data_updated({list_match({1, QStringLiteral("Roma")})});
     list_cards(window.get()).at(0)->findChildren<QPushButton *>(QStringLiteral("FavoriteBtn")).at(1)->click();
-    QVERIFY(m_watchlist->contains(QStringLiteral("Away 1")));
-    QVERIFY(m_players->all().contains(QStringLiteral("Home 1")));
-    m_history->push(make_event());
+    QVERIFY(m_world->watchlist.contains(QStringLiteral("Away 1")));
+    QVERIFY(m_world->players.all().contains(QStringLiteral("Home 1")));
+    m_world->history.push(make_event());
     window->on_notification(make_event());
     auto *bell = button_with_tooltip(window.get(), QStringLiteral("Histórico de notificações"));
     const QString red = QStringLiteral("#E94560");
@@ -2098,15 +2084,15 @@ void TestPopup::panels_built_late_show_what_came_before()
     for (QWidget *row : history->findChildren<QWidget *>(QStringLiteral("HistoryRow")))
         rows += row->isVisibleTo(history) ? 1 : 0;
     QCOMPARE(rows, 1);
-    QCOMPARE(m_history->unread_count(), 0);
+    QCOMPARE(m_world->history.unread_count(), 0);
     QCOMPARE(bell->icon().cacheKey(), icon(QStringLiteral("bell_fill"), red).cacheKey());
 }
 
 void TestPopup::history_panel_lists_the_store_and_feeds_the_badge()
 {
-    m_history->push(make_event());
+    m_world->history.push(make_event());
     auto window = make_window(false);
-    window->update_notification_badge(m_history->unread_count());
+    window->update_notification_badge(m_world->history.unread_count());
     window->show_near(QRect());
     auto *bell = button_with_tooltip(window.get(), QStringLiteral("Histórico de notificações"));
     bell->click();
@@ -2124,18 +2110,18 @@ void TestPopup::history_panel_lists_the_store_and_feeds_the_badge()
 
     QCOMPARE(window->active_panel(), panel);
     QCOMPARE(rows().size(), 1);
-    QCOMPARE(m_history->unread_count(), 0);
+    QCOMPARE(m_world->history.unread_count(), 0);
 
     // Events reach the store and the window while the panel is open.
     for (int i = 0; i < 2; ++i) {
-        m_history->push(make_event());
+        m_world->history.push(make_event());
         window->on_notification(make_event());
     }
     // Deleting the old, read entry leaves two unread for the badge.
     // Rebuilt only by the panel's own actions: the one row is still the old one.
     QCOMPARE(rows().size(), 1);
     rows().last()->findChild<QPushButton *>(QStringLiteral("HistoryDeleteBtn"))->click();
-    QCOMPARE(m_history->entries().size(), 2);
+    QCOMPARE(m_world->history.entries().size(), 2);
     panel->findChild<QPushButton *>(QStringLiteral("HeaderBtn"))->click();
     QCOMPARE(window->active_panel(), nullptr);
     QCOMPARE(bell->icon().cacheKey(), icon_with_badge(QStringLiteral("bell_fill"), 2, red).cacheKey());
@@ -2173,8 +2159,8 @@ void TestPopup::watchlist_panel_learns_the_players_of_the_day()
     window->show_near(QRect());
     Match doubles = make_match(7, MatchStatus::SCHEDULED);
     doubles.home_partner = Player{QStringLiteral("Zélia Parceira"), {}, QStringLiteral("BRA"), {}};
-    emit m_controller->data_updated({doubles});
-    QVERIFY(m_players->all().contains(QStringLiteral("Zélia Parceira")));
+    emit m_world->controller.data_updated({doubles});
+    QVERIFY(m_world->players.all().contains(QStringLiteral("Zélia Parceira")));
     QVERIFY(m_home->read_store_file(QStringLiteral("known_players.json")).contains("Home 7"));
 
     button_with_tooltip(window.get(), QStringLiteral("Jogadores favoritos"))->click();
@@ -2193,7 +2179,7 @@ void TestPopup::ticker_and_banner_show_the_live_day()
 {
     auto window = make_window(false);
     window->show_at_startup();
-    emit m_controller->data_updated({make_match(1, MatchStatus::SCHEDULED, QStringLiteral("Madrid")),
+    emit m_world->controller.data_updated({make_match(1, MatchStatus::SCHEDULED, QStringLiteral("Madrid")),
                                      make_match(2, MatchStatus::LIVE, QStringLiteral("Roma"))});
     auto *ticker = window->findChild<LiveTicker *>();
     QVERIFY(ticker->isVisible());
@@ -2221,7 +2207,7 @@ void TestPopup::ticker_and_banner_show_the_live_day()
 void TestPopup::auto_hide_new_move_replaces_the_running_one()
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    m_settings->set(QStringLiteral("auto_hide_mode"), "top");
+    m_world->settings.set(QStringLiteral("auto_hide_mode"), "top");
     auto window = make_window(false);
     window->show_at_startup();
     const int x = window->pos().x();
@@ -2259,9 +2245,9 @@ void TestPopup::refreshes_leave_no_objects_behind()
         matches << match;
     }
     // The window's own fetch, when it shows, brings the same list.
-    m_client->set_day(QDate::currentDate(), matches);
+    m_world->client.set_day(QDate::currentDate(), matches);
     auto window = make_window(true);
-    QSignalSpy fetched(m_controller.get(), &MatchController::data_updated);
+    QSignalSpy fetched(&m_world->controller, &MatchController::data_updated);
     window->show_near(QRect());
     QTRY_VERIFY(!fetched.isEmpty());
     // The cards go with their deferred delete, the watchlist panel's rows a
@@ -2280,7 +2266,7 @@ void TestPopup::refreshes_leave_no_objects_behind()
     const qsizetype first = settled_count();
     QCOMPARE(window->findChildren<MatchCard *>().size(), 4);
     for (int i = 0; i < 20; ++i)
-        emit m_controller->data_updated(matches);
+        emit m_world->controller.data_updated(matches);
     QCOMPARE(settled_count(), first);
 }
 

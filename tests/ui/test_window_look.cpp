@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/watchlist.h"
 #include "day_client.h"
+#include "popup_world.h"
 #include "temp_home.h"
 #include "ui/date_nav.h"
 #include "ui/match_card.h"
@@ -231,12 +232,7 @@ private:
     void wait_for_list(PopupWindow &window);
 
     std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DayClient> m_client;
-    std::unique_ptr<MatchController> m_controller;
-    std::unique_ptr<WatchlistStore> m_watchlist;
-    std::unique_ptr<PlayerCache> m_players;
-    std::unique_ptr<NotificationHistory> m_history;
-    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<PopupWorld<DayClient>> m_world;
 };
 
 void TestWindowLook::initTestCase()
@@ -250,22 +246,12 @@ void TestWindowLook::initTestCase()
 void TestWindowLook::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_client = std::make_unique<DayClient>();
-    m_controller = std::make_unique<MatchController>(*m_client);
-    m_watchlist = std::make_unique<WatchlistStore>();
-    m_players = std::make_unique<PlayerCache>();
-    m_history = std::make_unique<NotificationHistory>();
-    m_settings = std::make_unique<SettingsStore>();
+    m_world = std::make_unique<PopupWorld<DayClient>>();
 }
 
 void TestWindowLook::cleanup()
 {
-    m_settings.reset();
-    m_history.reset();
-    m_players.reset();
-    m_watchlist.reset();
-    m_controller.reset();
-    m_client.reset();
+    m_world.reset();
     m_home.reset();
     apply_theme(*qApp, DARK);
 }
@@ -273,8 +259,8 @@ void TestWindowLook::cleanup()
 std::unique_ptr<PopupWindow> TestWindowLook::shown_window(const QString &theme, bool collapsed)
 {
     apply_theme(*qApp, theme);
-    auto window = std::make_unique<PopupWindow>(*m_controller, m_watchlist.get(), m_players.get(), m_history.get(),
-                                                m_settings.get(), theme);
+    auto window = std::make_unique<PopupWindow>(m_world->controller, &m_world->watchlist, &m_world->players, &m_world->history,
+                                                &m_world->settings, theme);
     if (collapsed)
         window->show_at_startup();
     else
@@ -287,7 +273,7 @@ std::unique_ptr<PopupWindow> TestWindowLook::shown_window(const QString &theme, 
 
 void TestWindowLook::wait_for_list(PopupWindow &window)
 {
-    QTRY_VERIFY(!m_controller->is_fetching());
+    QTRY_VERIFY(!m_world->controller.is_fetching());
     QCoreApplication::processEvents();
     window.findChild<MatchListView *>()->complete_card_work();
     finish_animations(&window);
@@ -338,7 +324,7 @@ void TestWindowLook::bars_paint_their_rules()
     QFETCH(QString, divider);
     QFETCH(bool, divider_on_top);
 
-    m_client->set_matches(two_tournaments());
+    m_world->client.set_matches(two_tournaments());
     const bool ticker = bar == QLatin1String("LiveTicker");
     auto window = shown_window(theme, ticker);
     QVERIFY(window);
@@ -442,12 +428,12 @@ void TestWindowLook::long_names_leave_the_scores_in_view()
         match.sets.append({6, 4, {}, {}});
         match.winner_code = QStringLiteral("home");
     }
-    m_watchlist->add(match.home_player.name);
+    m_world->watchlist.add(match.home_player.name);
     Match second = match;
     second.id = 8;
     std::swap(second.home_player, second.away_player);
     std::swap(second.home_partner, second.away_partner);
-    m_client->set_matches({match, second});
+    m_world->client.set_matches({match, second});
 
     for (const QString &theme : {DARK, LIGHT}) {
         auto window = shown_window(theme);
@@ -526,7 +512,7 @@ void TestWindowLook::date_bar_shows_the_selected_day_after_expanding()
     Match match = scheduled(1, ALPHA, QStringLiteral("Court 1"));
     match.tournament.start_date = today.addDays(-back).toString(Qt::ISODate);
     match.tournament.end_date = today.addDays(forward).toString(Qt::ISODate);
-    m_client->set_matches({match});
+    m_world->client.set_matches({match});
 
     // The window starts collapsed: the date bar gets its range while hidden.
     auto window = shown_window(DARK, true);
@@ -571,7 +557,7 @@ void TestWindowLook::date_bar_brings_a_picked_day_into_view()
         match.tournament.start_date = today.addDays(-back).toString(Qt::ISODate);
         match.tournament.end_date = today.addDays(forward).toString(Qt::ISODate);
     }
-    m_client->set_matches(day);
+    m_world->client.set_matches(day);
     auto window = shown_window(theme);
     QVERIFY(window);
     auto *bar = window->findChild<DateNavBar *>();
@@ -594,7 +580,7 @@ void TestWindowLook::date_bar_brings_a_picked_day_into_view()
     const int edge_left = edge->mapTo(viewport, QPoint(0, 0)).x();
     QVERIFY2(from_right ? edge_left + edge->width() > viewport->width() : edge_left < 0, "the edge chip is not cut");
     const QString picked_text = edge->text();
-    m_client->set_matches({}); // no match on that day
+    m_world->client.set_matches({}); // no match on that day
     QTest::mouseClick(edge, Qt::LeftButton, {}, QPoint(from_right ? 4 : edge->width() - 4, edge->height() / 2));
     wait_for_list(*window);
     QString expected_text = picked_text;
@@ -606,7 +592,7 @@ void TestWindowLook::date_bar_brings_a_picked_day_into_view()
         QScrollBar *h = bar->findChild<QScrollArea *>(QStringLiteral("DateScrollArea"))->horizontalScrollBar();
         while (h->value() > 0)
             QTest::mouseClick(arrows.first(), Qt::LeftButton);
-        m_client->set_matches(day);
+        m_world->client.set_matches(day);
         button_with_text(window.get(), QStringLiteral("TodayBtn"), QStringLiteral("Voltar para Hoje"))->click();
         wait_for_list(*window);
         expected_text = DateNavBar::chip_text(today);
@@ -646,7 +632,7 @@ void TestWindowLook::empty_texts_keep_their_margins()
     QFETCH(QString, text);
     QFETCH(QMargins, margins);
 
-    m_client->set_matches(where == QLatin1String("court") ? two_tournaments() : MatchList());
+    m_world->client.set_matches(where == QLatin1String("court") ? two_tournaments() : MatchList());
     auto window = shown_window(DARK);
     QVERIFY(window);
     if (where == QLatin1String("history")) {
@@ -697,7 +683,7 @@ void TestWindowLook::today_button_takes_the_header_colour()
     QFETCH(QString, theme);
     QFETCH(QString, header);
     QFETCH(QString, text);
-    m_client->set_matches(two_tournaments());
+    m_world->client.set_matches(two_tournaments());
     auto window = shown_window(theme);
     QVERIFY(window);
     auto *today = window->findChild<QPushButton *>(QStringLiteral("TodayBtn"));
@@ -750,7 +736,7 @@ void TestWindowLook::chips_are_rounded_and_elide_long_names()
     MatchList day = two_tournaments();
     day.append(scheduled(4, long_tournament, long_court));
     day.append(scheduled(5, long_tournament, QStringLiteral("Court 5")));
-    m_client->set_matches(day);
+    m_world->client.set_matches(day);
     auto window = shown_window(theme);
     QVERIFY(window);
 
