@@ -221,8 +221,14 @@ void rebuild(benchmark::State &state, const QList<MatchList> &lists)
         return;
     }
 
+    // One list sent first and not counted: the lists measured find the
+    // heap as the window's own refreshes leave it, not as the one bulk
+    // deletion above left it (the first large allocation after that pays
+    // for merging thousands of small free blocks).
+    RefreshTimes warm_up;
+    qsizetype turn = 1 % lists.size();
+    one_refresh(list, controller, lists.at(turn), warm_up);
     RefreshTimes times;
-    qsizetype turn = 0;
     for (auto _ : state) {
         turn = (turn + 1) % lists.size();
         one_refresh(list, controller, lists.at(turn), times);

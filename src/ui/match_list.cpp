@@ -83,6 +83,10 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
     // the same name and the court bar keep their layout items, so only what
     // changed is built, laid out and painted again. The cards not in sight
     // are built later (slots of their height until then).
+    // The turn's share of time for the cards in sight counts from here:
+    // taking a long list apart spends some of it.
+    QElapsedTimer clock;
+    clock.start();
     m_pending_cards.clear();
     m_matches = matches;
     // The old items: the cards in list order, the group headers by text and
@@ -136,9 +140,8 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
         }
         return nullptr;
     };
-    // What was not taken again goes, and the cards in sight are built: the
-    // turn's share of time for them counts from here.
-    const auto finish = [this, &old_cards, &old_headers, &court_item, &unused] {
+    // What was not taken again goes, and the cards in sight are built.
+    const auto finish = [this, &clock, &old_cards, &old_headers, &court_item, &unused] {
         const QRect view = _list_view();
         for (const OldCard &old : std::as_const(old_cards)) {
             if (!old.kept)
@@ -150,8 +153,6 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
             _drop_list_item(court_item, view);
         for (QLayoutItem *item : std::as_const(unused))
             _drop_list_item(item, view);
-        QElapsedTimer clock;
-        clock.start();
         _build_cards_in_sight(clock);
         if (card_work_pending())
             m_card_work->start();
@@ -371,6 +372,7 @@ bool MatchListView::_build_cards_in_sight(const QElapsedTimer &clock)
     // The slots in sight, top to bottom, where the layout puts them.
     const QRect view = _list_view();
     const int end = view.top() + view.height();
+    bool built = false;
     for (int i = _content_layout->index_at(view.top());
          i < _content_layout->count() && _content_layout->item_rect(i).top() < end; ++i) {
         QSpacerItem *slot = _content_layout->itemAt(i)->spacerItem();
@@ -379,10 +381,12 @@ bool MatchListView::_build_cards_in_sight(const QElapsedTimer &clock)
         for (qsizetype p = 0; p < m_pending_cards.size(); ++p) {
             if (m_pending_cards.at(p).slot != slot)
                 continue;
-            // The turn's share is spent: the next turn goes on.
-            if (clock.nsecsElapsed() >= CARD_WORK_BUDGET_NS)
+            // The turn's share is spent: the next turn goes on. One card
+            // at least, so that every turn shows more of the view.
+            if (built && clock.nsecsElapsed() >= CARD_WORK_BUDGET_NS)
                 return false;
             _build_card_at(p);
+            built = true;
             break;
         }
     }
