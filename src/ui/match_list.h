@@ -36,8 +36,9 @@ QStringList tournament_names(const MatchList &matches);
 // or the empty texts, or the loading placeholder.
 //
 // A new list keeps the cards whose match and look are unchanged. The cards
-// in sight are built at once and the others over the following turns of the
-// event loop, a few at a time, in slots of a card's height, so the list has
+// in sight are built first, as many in the list's own turn as its share of
+// time allows (one at least), and the others over the following turns of
+// the event loop, a few at a time, in slots of a card's height, so the list has
 // its final height from the start; what was taken out is hidden and deleted
 // the same way. Scrolling, resizing or showing the list builds what comes
 // into sight there and then. The list's layout places only what changed,
