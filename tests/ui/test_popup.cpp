@@ -653,22 +653,67 @@ void TestPopup::shadow_layers()
 void TestPopup::partial_repaint_matches_the_full_painting_data()
 {
     QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("docked"); // the auto-hide mode: "off", "top" or "side"
     QTest::addColumn<QRect>("area");
+    // The area measured from the right, from the bottom or both.
+    QTest::addColumn<Qt::Orientations>("mirrored");
+    const Qt::Orientations none;
+    const Qt::Orientations right = Qt::Horizontal;
+    const Qt::Orientations bottom = Qt::Vertical;
+    const Qt::Orientations both = Qt::Horizontal | Qt::Vertical;
     // In window coordinates: the content starts at 8, its corners are 12 round.
-    QTest::newRow("interior, dark") << QStringLiteral("dark") << QRect(200, 300, 14, 16);
-    QTest::newRow("interior, light") << QStringLiteral("light") << QRect(200, 300, 14, 16);
-    QTest::newRow("left edge of the content") << QStringLiteral("dark") << QRect(8, 200, 6, 6);
-    QTest::newRow("top edge beside a corner") << QStringLiteral("dark") << QRect(20, 8, 30, 4);
-    QTest::newRow("rounded corner") << QStringLiteral("dark") << QRect(8, 8, 12, 12);
-    QTest::newRow("across the shadow") << QStringLiteral("dark") << QRect(0, 250, 30, 10);
+    QTest::newRow("interior, dark") << QStringLiteral("dark") << QStringLiteral("off") << QRect(200, 300, 14, 16) << none;
+    QTest::newRow("interior, light") << QStringLiteral("light") << QStringLiteral("off") << QRect(200, 300, 14, 16)
+                                     << none;
+    QTest::newRow("left edge of the content") << QStringLiteral("dark") << QStringLiteral("off") << QRect(8, 200, 6, 6)
+                                              << none;
+    QTest::newRow("bottom edge of the content") << QStringLiteral("dark") << QStringLiteral("off")
+                                                << QRect(100, 8, 30, 3) << bottom;
+    QTest::newRow("top edge beside a corner") << QStringLiteral("dark") << QStringLiteral("off") << QRect(20, 8, 30, 4)
+                                              << none;
+    QTest::newRow("across the shadow") << QStringLiteral("dark") << QStringLiteral("off") << QRect(0, 250, 30, 10)
+                                       << none;
+    // Each rounded corner alone, and reached from the interior as a repaint
+    // of the list reaches the bottom ones.
+    for (const auto &[name, side] : {std::pair("top left", none), std::pair("top right", right),
+                                     std::pair("bottom left", bottom), std::pair("bottom right", both)}) {
+        QTest::addRow("%s corner", name) << QStringLiteral("dark") << QStringLiteral("off") << QRect(8, 8, 12, 12)
+                                         << side;
+        QTest::addRow("%s corner from the interior, light", name)
+            << QStringLiteral("light") << QStringLiteral("off") << QRect(8, 10, 220, 140) << side;
+        QTest::addRow("%s corner and its shadow", name)
+            << QStringLiteral("dark") << QStringLiteral("off") << QRect(0, 0, 40, 30) << side;
+    }
+    // A docked edge's square corners, and the rounded ones left.
+    for (const QString &docked : {QStringLiteral("top"), QStringLiteral("side")}) {
+        for (const auto &[name, side] : {std::pair("top left", none), std::pair("top right", right),
+                                         std::pair("bottom left", bottom), std::pair("bottom right", both)}) {
+            QTest::addRow("docked %s, %s corner", qPrintable(docked), name)
+                << QStringLiteral("dark") << docked << QRect(8, 8, 30, 30) << side;
+        }
+    }
 }
 
 void TestPopup::partial_repaint_matches_the_full_painting()
 {
     QFETCH(QString, theme);
+    QFETCH(QString, docked);
     QFETCH(QRect, area);
+    QFETCH(Qt::Orientations, mirrored);
+    m_world->settings.set(QStringLiteral("auto_hide_mode"), docked.toStdString());
     auto window = make_window(false, true, theme);
-    window->show_near(QRect());
+    if (docked == QLatin1String("off")) {
+        window->show_near(QRect());
+    } else {
+        window->show_at_startup();
+        button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    }
+    if (mirrored & Qt::Horizontal)
+        area.moveLeft(window->width() - area.left() - area.width());
+    if (mirrored & Qt::Vertical)
+        area.moveTop(window->height() - area.top() - area.height());
+    // Painted whole, the frame takes the shadow's and corners' shapes all
+    // over the window; the part repainted is compared with that.
     const QImage full = own_painting(window.get());
     QImage part(window->size(), QImage::Format_ARGB32_Premultiplied);
     part.fill(Qt::transparent);
