@@ -31,6 +31,10 @@ Q_DECLARE_METATYPE(Thrower)
 
 namespace {
 
+// How long a run may take: it fetches from a local server, which a machine
+// loaded with the sanitizer builds can keep past QSignalSpy's five seconds.
+constexpr int RUN_TIMEOUT_MS = 30'000;
+
 Player player(const QString &name, const QString &short_name = {})
 {
     Player p;
@@ -338,7 +342,7 @@ private slots:
         connect(&worker, &FetchWorker::fetch_error, this, [&](const QString &t) { errors.append(t); });
         QSignalSpy finished(&worker, &QThread::finished);
         worker.start();
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(RUN_TIMEOUT_MS));
         QTRY_COMPARE(results.size() + errors.size(), 1);
         QTest::qWait(20);
         QCOMPARE(results.size() + errors.size(), 1);
@@ -391,7 +395,7 @@ private slots:
         QSignalSpy errors(&worker, &FetchWorker::fetch_error);
         QSignalSpy finished(&worker, &QThread::finished);
         worker.start();
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(RUN_TIMEOUT_MS));
         QTRY_COMPARE(errors.size(), 1);
         QCOMPARE(errors.at(0).at(0).toString(), text);
         QCOMPARE(capture.warnings(), QStringList{detail});
