@@ -83,6 +83,7 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
     // the same name and the court bar keep their layout items, so only what
     // changed is built, laid out and painted again. The cards not in sight
     // are built later (slots of their height until then).
+    //
     // The turn's share of time for the cards in sight counts from here:
     // taking a long list apart spends some of it.
     QElapsedTimer clock;
