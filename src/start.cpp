@@ -95,8 +95,7 @@ MatchController::Timing refresh_timing()
 // happened, for a start from a terminal.
 int hand_over_to_running_instance(const SingleInstance &instance)
 {
-    constexpr int ANSWER_TIMEOUT_MS = 800;
-    const bool shown = instance.ask_to_show(ANSWER_TIMEOUT_MS);
+    const bool shown = instance.ask_to_show(SingleInstance::ANSWER_TIMEOUT_MS);
     std::fputs(shown ? "corvane: already running; its window was shown\n"
                      : "corvane: already running; it did not answer\n",
                stderr);

@@ -58,6 +58,12 @@ public:
     // True when it confirmed within the time-out.
     bool ask_to_show(int timeout_ms) const;
 
+    // How long a later start waits for that answer. The running instance
+    // answers from its event loop, which a slow start-up or a busy moment
+    // (a cold disk, a loaded machine) can hold for a second or more; a
+    // healthy one answers in milliseconds, so only a hung one costs the wait.
+    static constexpr int ANSWER_TIMEOUT_MS = 5000;
+
     // Seam for tests.
     void set_request_timeout_ms(int ms) { m_request_timeout_ms = ms; }
 

@@ -139,6 +139,25 @@ private slots:
         QCOMPARE(requests.count(), 1);
     }
 
+    void a_later_start_waits_for_a_running_one_that_is_busy()
+    {
+        // The running instance answers from its event loop; a moment of
+        // work there (its start-up on a loaded machine) must not make the
+        // later start give up and leave the window unshown.
+        TempHome home;
+        SingleInstance running(profile(home));
+        QCOMPARE(running.claim(), SingleInstance::Claim::First);
+        QSignalSpy requests(&running, &SingleInstance::show_requested);
+        SingleInstance later(profile(home));
+        QCOMPARE(later.claim(), SingleInstance::Claim::AlreadyRunning);
+
+        const Asker asker(later, SingleInstance::ANSWER_TIMEOUT_MS);
+        QThread::msleep(1500); // the event loop held, as by a long piece of work
+        QTRY_VERIFY_WITH_TIMEOUT(asker.finished(), SingleInstance::ANSWER_TIMEOUT_MS + 1000);
+        QVERIFY(asker.shown());
+        QCOMPARE(requests.count(), 1);
+    }
+
     void nothing_answers_without_a_running_instance()
     {
         TempHome home;
