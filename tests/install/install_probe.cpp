@@ -8,8 +8,10 @@
 // the match cards, looks at the header buttons' icons, searches the
 // favourites panel for CORVANE_PROBE_PLAYER, writes what it saw as
 // "key=value" lines to CORVANE_PROBE_REPORT (and a picture of the list
-// beside it, for a look when a check fails) and quits the program. Without an
-// answer within CORVANE_PROBE_SECONDS (default 30) it writes what it has.
+// beside it, for a look when a check fails) and leaves the program running,
+// for the test to end as a user's session would. Without an answer within
+// CORVANE_PROBE_SECONDS (default 30) it writes what it has and quits the
+// program; so it does as well that long after a report nobody ended.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,8 +85,10 @@ private:
             if (m_values.contains(QStringLiteral("player")))
                 finish(window);
         }
-        if (m_stage != Stage::Done && m_clock.elapsed() > m_limit_ms)
+        if (m_stage != Stage::Done && m_clock.elapsed() > m_limit_ms) {
             finish(window);
+            QCoreApplication::quit();
+        }
     }
 
     void look_at_header(QWidget *window)
@@ -121,13 +125,18 @@ private:
         m_timer.stop();
         if (window && !m_values.contains(QStringLiteral("cards")))
             save_picture(window);
-        QFile file(qEnvironmentVariable("CORVANE_PROBE_REPORT"));
+        // Written whole under another name, so the report's name only ever
+        // shows a finished report.
+        const QString report = qEnvironmentVariable("CORVANE_PROBE_REPORT");
+        QFile file(report + QStringLiteral(".part"));
         if (file.open(QIODevice::WriteOnly)) {
             for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
                 file.write((it.key() + QLatin1Char('=') + it.value() + QLatin1Char('\n')).toUtf8());
         }
         file.close();
-        QCoreApplication::quit();
+        QFile::remove(report);
+        file.rename(report);
+        QTimer::singleShot(m_limit_ms, qApp, &QCoreApplication::quit);
     }
 
     QTimer m_timer;

@@ -350,6 +350,10 @@ void TestInstall::check_installed_program_runs(const QString &usr)
     QVERIFY2(second.output.contains(QStringLiteral("corvane: already running; its window was shown")),
              qPrintable(second.output));
 
+    // The probe reports once it has seen everything and leaves the program
+    // running; it ends as at the end of a session, on SIGTERM.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(report) || app.state() == QProcess::NotRunning, 60000);
+    app.terminate();
     if (!app.waitForFinished(60000)) {
         app.kill();
         app.waitForFinished(5000);
