@@ -101,8 +101,19 @@ private slots:
         QCOMPARE(next.claim(), SingleInstance::Claim::First);
     }
 
+    void a_later_start_has_the_running_one_show_its_window_data()
+    {
+        QTest::addColumn<int>("busy_ms");
+        QTest::newRow("idle") << 0;
+        // The running instance answers from its event loop; a moment of
+        // work there (its start-up on a loaded machine) must not make the
+        // later start give up and leave the window unshown.
+        QTest::newRow("its event loop held for 1.5 s") << 1500;
+    }
+
     void a_later_start_has_the_running_one_show_its_window()
     {
+        QFETCH(int, busy_ms);
         TempHome home;
         SingleInstance running(profile(home));
         QCOMPARE(running.claim(), SingleInstance::Claim::First);
@@ -110,8 +121,9 @@ private slots:
         SingleInstance later(profile(home));
         QCOMPARE(later.claim(), SingleInstance::Claim::AlreadyRunning);
         for (int round = 1; round <= 2; ++round) {
-            const Asker asker(later);
-            QTRY_VERIFY(asker.finished());
+            const Asker asker(later, SingleInstance::ANSWER_TIMEOUT_MS);
+            QThread::msleep(busy_ms);
+            QTRY_VERIFY_WITH_TIMEOUT(asker.finished(), SingleInstance::ANSWER_TIMEOUT_MS + 1000);
             QVERIFY(asker.shown());
             QCOMPARE(requests.count(), round);
         }
@@ -135,25 +147,6 @@ private slots:
         running.listen();
         running.listen(); // again: the same socket
         QTRY_VERIFY(asker.finished());
-        QVERIFY(asker.shown());
-        QCOMPARE(requests.count(), 1);
-    }
-
-    void a_later_start_waits_for_a_running_one_that_is_busy()
-    {
-        // The running instance answers from its event loop; a moment of
-        // work there (its start-up on a loaded machine) must not make the
-        // later start give up and leave the window unshown.
-        TempHome home;
-        SingleInstance running(profile(home));
-        QCOMPARE(running.claim(), SingleInstance::Claim::First);
-        QSignalSpy requests(&running, &SingleInstance::show_requested);
-        SingleInstance later(profile(home));
-        QCOMPARE(later.claim(), SingleInstance::Claim::AlreadyRunning);
-
-        const Asker asker(later, SingleInstance::ANSWER_TIMEOUT_MS);
-        QThread::msleep(1500); // the event loop held, as by a long piece of work
-        QTRY_VERIFY_WITH_TIMEOUT(asker.finished(), SingleInstance::ANSWER_TIMEOUT_MS + 1000);
         QVERIFY(asker.shown());
         QCOMPARE(requests.count(), 1);
     }
