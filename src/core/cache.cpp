@@ -127,5 +127,10 @@ bool FlagCache::set(const QString &code, const QByteArray &bytes)
     }
     // Written under a temporary name and renamed, so a reader never takes a
     // half-written file for the flag.
-    return write_file_atomically(m_folder + QLatin1Char('/') + key + QStringLiteral(".png"), bytes);
+    const QString file = key + QStringLiteral(".png");
+    QString failure;
+    const bool saved = write_file_atomically(m_folder + QLatin1Char('/') + file, bytes, &failure);
+    report_save_outcome(QStringLiteral("flags"), QStringLiteral("flags/") + file,
+                        saved ? std::nullopt : std::optional<QString>(failure));
+    return saved;
 }
