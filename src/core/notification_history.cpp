@@ -153,8 +153,24 @@ int NotificationHistory::unread_count() const
     return int(std::count_if(m_entries.cbegin(), m_entries.cend(), [](const HistoryEntry &e) { return !e.read; }));
 }
 
-void NotificationHistory::save() const
+void NotificationHistory::hold_saves()
 {
+    ++m_holds;
+}
+
+void NotificationHistory::release_saves()
+{
+    if (--m_holds == 0 && m_unsaved)
+        save();
+}
+
+void NotificationHistory::save()
+{
+    if (m_holds > 0) {
+        m_unsaved = true;
+        return;
+    }
+    m_unsaved = false;
     Json rows = Json::array();
     for (const HistoryEntry &entry : m_entries) {
         Json row = Json::object();

@@ -235,8 +235,24 @@ void NotifiedStartCache::_load()
         _save();
 }
 
-void NotifiedStartCache::_save() const
+void NotifiedStartCache::hold_saves()
 {
+    ++m_holds;
+}
+
+void NotifiedStartCache::release_saves()
+{
+    if (--m_holds == 0 && m_unsaved)
+        _save();
+}
+
+void NotifiedStartCache::_save()
+{
+    if (m_holds > 0) {
+        m_unsaved = true;
+        return;
+    }
+    m_unsaved = false;
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     MemberIndex index;
     for (const QString &id : m_order)
@@ -260,6 +276,8 @@ NotificationEngine::~NotificationEngine() = default;
 void NotificationEngine::process(const MatchList &matches)
 {
     const QSet<QString> watched = m_watchlist.all();
+    // The starts and ends of one pass are written with one save.
+    const HeldSaves held(m_started);
 
     if (!watched.isEmpty()) {
         for (const Match &cur : matches) {

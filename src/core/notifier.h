@@ -72,13 +72,20 @@ public:
     // Remembered ids (decimal text) in the order they entered.
     QStringList ids() const { return m_order; }
 
+    // While held (HeldSaves), changes are saved once when the hold ends:
+    // the starts of one refresh are written with one save.
+    void hold_saves();
+    void release_saves();
+
 private:
     void _load();
-    void _save() const;
+    void _save();
 
     Clock m_clock;
     QStringList m_order;
     QHash<QString, QString> m_stamps;
+    int m_holds = 0;
+    bool m_unsaved = false;
 };
 
 // Compares each refreshed list of matches with the previous one and emits an
