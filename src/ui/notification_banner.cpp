@@ -7,6 +7,8 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
+#include <utility>
+
 const QHash<QString, QString> EVENT_ICON = {
     {QStringLiteral("started"), QStringLiteral("ev_started")},
     {QStringLiteral("game"), QStringLiteral("ev_set")},
@@ -99,8 +101,19 @@ void NotificationBanner::set_timings(int animation_ms, int display_ms)
     m_display_ms = display_ms;
 }
 
+QString NotificationBanner::summary_text(int count)
+{
+    return count == 1 ? QStringLiteral("e mais 1 notificação") : QStringLiteral("e mais %1 notificações").arg(count);
+}
+
 void NotificationBanner::enqueue(const NotificationEvent &event)
 {
+    // Once the summary has begun to count, later events join it, so that
+    // the line follows everything shown before it.
+    if (m_showing && (m_not_shown > 0 || m_queue.size() >= MAX_QUEUED)) {
+        ++m_not_shown;
+        return;
+    }
     m_queue.enqueue(event);
     if (!m_showing)
         _show_next();
@@ -108,16 +121,21 @@ void NotificationBanner::enqueue(const NotificationEvent &event)
 
 void NotificationBanner::_show_next()
 {
-    if (m_queue.isEmpty()) {
+    if (!m_queue.isEmpty()) {
+        const NotificationEvent event = m_queue.dequeue();
+        _open(event_icon_alias(event.event_type), compose_message(event));
+    } else if (m_not_shown > 0) {
+        _open(QStringLiteral("bell"), summary_text(std::exchange(m_not_shown, 0)));
+    } else {
         m_showing = false;
-        return;
     }
-    m_showing = true;
-    const NotificationEvent event = m_queue.dequeue();
+}
 
-    m_icon->setPixmap(icon(event_icon_alias(event.event_type), BANNER_ICON_COLOR, ICON_PX)
-                          .pixmap(ICON_PX, ICON_PX));
-    m_text->setText(compose_message(event));
+void NotificationBanner::_open(const QString &icon_alias, const QString &text)
+{
+    m_showing = true;
+    m_icon->setPixmap(icon(icon_alias, BANNER_ICON_COLOR, ICON_PX).pixmap(ICON_PX, ICON_PX));
+    m_text->setText(text);
 
     if (!m_held_hidden)
         _set_visible_self(true);
