@@ -6,6 +6,7 @@
 #include "branding.h"
 #include "core/allocator.h"
 #include "core/controller.h"
+#include "core/held_saves.h"
 #include "core/notification_history.h"
 #include "core/notifier.h"
 #include "core/settings.h"

@@ -155,22 +155,19 @@ int NotificationHistory::unread_count() const
 
 void NotificationHistory::hold_saves()
 {
-    ++m_holds;
+    m_save_holds.hold();
 }
 
 void NotificationHistory::release_saves()
 {
-    if (--m_holds == 0 && m_unsaved)
+    if (m_save_holds.release())
         save();
 }
 
 void NotificationHistory::save()
 {
-    if (m_holds > 0) {
-        m_unsaved = true;
+    if (m_save_holds.postpone())
         return;
-    }
-    m_unsaved = false;
     Json rows = Json::array();
     for (const HistoryEntry &entry : m_entries) {
         Json row = Json::object();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/held_saves.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -53,6 +55,5 @@ private:
 
     Clock m_clock;
     QList<HistoryEntry> m_entries;
-    int m_holds = 0;
-    bool m_unsaved = false;
+    SaveHolds m_save_holds;
 };

@@ -237,22 +237,19 @@ void NotifiedStartCache::_load()
 
 void NotifiedStartCache::hold_saves()
 {
-    ++m_holds;
+    m_save_holds.hold();
 }
 
 void NotifiedStartCache::release_saves()
 {
-    if (--m_holds == 0 && m_unsaved)
+    if (m_save_holds.release())
         _save();
 }
 
 void NotifiedStartCache::_save()
 {
-    if (m_holds > 0) {
-        m_unsaved = true;
+    if (m_save_holds.postpone())
         return;
-    }
-    m_unsaved = false;
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     MemberIndex index;
     for (const QString &id : m_order)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/held_saves.h"
+
 #include "api/models.h"
 
 #include <QDateTime>
@@ -84,8 +86,7 @@ private:
     Clock m_clock;
     QStringList m_order;
     QHash<QString, QString> m_stamps;
-    int m_holds = 0;
-    bool m_unsaved = false;
+    SaveHolds m_save_holds;
 };
 
 // Compares each refreshed list of matches with the previous one and emits an

@@ -102,26 +102,6 @@ bool write_store(const QString &name, const nlohmann::ordered_json &value);
 // of that kind that succeeds ends the run. Any thread.
 void report_save_outcome(const QString &kind, const QString &what, const std::optional<QString> &failure);
 
-// Holds the saves of a store (one with hold_saves and release_saves) while
-// it lives: the changes made meanwhile stay in memory and are written with
-// one save at its end, none when nothing changed.
-template <typename Store>
-class HeldSaves final
-{
-public:
-    explicit HeldSaves(Store &store)
-        : m_store(store)
-    {
-        m_store.hold_saves();
-    }
-    ~HeldSaves() { m_store.release_saves(); }
-    HeldSaves(const HeldSaves &) = delete;
-    HeldSaves &operator=(const HeldSaves &) = delete;
-
-private:
-    Store &m_store;
-};
-
 // False for false, null, the number 0, "", [] and {}; true for anything else.
 bool json_truth(const nlohmann::ordered_json &value);
 

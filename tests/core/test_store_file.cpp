@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -79,6 +80,39 @@ QByteArray padded_array(qint64 size)
 #define CORVANE_SANITIZED 1
 #endif
 
+#ifdef Q_OS_UNIX
+// Lowers the soft limit of one resource of the process for the lifetime of
+// the object; the old limit comes back at its end. Needs no privileges.
+class SoftLimit final
+{
+public:
+    using Resource = decltype(RLIMIT_FSIZE);
+
+    SoftLimit(Resource resource, qint64 value)
+        : m_resource(resource)
+    {
+        if (::getrlimit(resource, &m_old) != 0)
+            return;
+        rlimit lowered = m_old;
+        lowered.rlim_cur = rlim_t(value);
+        m_active = ::setrlimit(resource, &lowered) == 0;
+    }
+    ~SoftLimit()
+    {
+        if (m_active)
+            ::setrlimit(m_resource, &m_old);
+    }
+    Q_DISABLE_COPY_MOVE(SoftLimit)
+
+    bool active() const { return m_active; }
+
+private:
+    Resource m_resource;
+    rlimit m_old = {};
+    bool m_active = false;
+};
+#endif
+
 // Caps the address space of the process, for its lifetime, at what it uses
 // now plus a margin: a read that would take a gigabyte then fails with
 // std::bad_alloc at once instead of passing slowly. Sanitizer builds reserve
@@ -90,70 +124,47 @@ public:
     {
 #if defined(Q_OS_LINUX) && !defined(CORVANE_SANITIZED)
         QFile statm(QStringLiteral("/proc/self/statm"));
-        if (!statm.open(QIODevice::ReadOnly) || ::getrlimit(RLIMIT_AS, &m_old) != 0)
+        if (!statm.open(QIODevice::ReadOnly))
             return;
         const qint64 used = statm.readAll().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
-        rlimit capped = m_old;
-        capped.rlim_cur = rlim_t(used + margin);
-        m_active = ::setrlimit(RLIMIT_AS, &capped) == 0;
+        m_limit.emplace(RLIMIT_AS, used + margin);
 #else
         Q_UNUSED(margin);
 #endif
     }
-    ~AddressSpaceCap()
-    {
-#ifdef Q_OS_UNIX
-        if (m_active)
-            ::setrlimit(RLIMIT_AS, &m_old);
-#endif
-    }
-    Q_DISABLE_COPY_MOVE(AddressSpaceCap)
 
 private:
 #ifdef Q_OS_UNIX
-    rlimit m_old = {};
+    std::optional<SoftLimit> m_limit;
 #endif
-    bool m_active = false;
 };
 
 // A file system that is full past `bytes` bytes of any file, for the
 // process and the lifetime of the object: every write beyond that fails
 // with EFBIG (SIGXFSZ, which would end the process, is ignored meanwhile).
-// Needs no privileges, and holds for root too.
+// Holds for root too.
 class FullDisk final
 {
 public:
+#ifdef Q_OS_UNIX
     explicit FullDisk(qint64 bytes)
+        : m_old_handler(std::signal(SIGXFSZ, SIG_IGN))
+        , m_limit(RLIMIT_FSIZE, bytes)
     {
-#ifdef Q_OS_UNIX
-        m_old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        if (::getrlimit(RLIMIT_FSIZE, &m_old) != 0)
-            return;
-        rlimit limited = m_old;
-        limited.rlim_cur = rlim_t(bytes);
-        m_active = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FullDisk() { std::signal(SIGXFSZ, m_old_handler); }
+    bool active() const { return m_limit.active(); }
 #else
-        Q_UNUSED(bytes);
+    explicit FullDisk(qint64) {}
+    bool active() const { return false; }
 #endif
-    }
-    ~FullDisk()
-    {
-#ifdef Q_OS_UNIX
-        if (m_active)
-            ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_old_handler);
-#endif
-    }
     Q_DISABLE_COPY_MOVE(FullDisk)
-
-    bool active() const { return m_active; }
 
 private:
 #ifdef Q_OS_UNIX
-    rlimit m_old = {};
-    void (*m_old_handler)(int) = SIG_DFL;
+    void (*m_old_handler)(int);
+    SoftLimit m_limit;
 #endif
-    bool m_active = false;
 };
 
 // One of the program's stores over the scratch profile, as a test drives
