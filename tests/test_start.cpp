@@ -480,7 +480,8 @@ private slots:
             // A hidden window's bell is seen once the user opens it again.
             if (!running.popup.isVisible())
                 pick(running.tray, QStringLiteral("Abrir"));
-            bell = bell_count(running.popup);
+            if (running.popup.isVisible())
+                bell = bell_count(running.popup);
             return true;
         };
         const QString trouble = run_to_the_end(start, home);
@@ -496,8 +497,8 @@ private slots:
         QCOMPARE(bell, told ? 1 : 0);
         QCOMPARE(banner_open, banner);
         QCOMPARE(banner_text, banner ? STARTED_MESSAGE : QString());
-        QCOMPARE(start.balloons(),
-                 balloon ? QStringList{QStringLiteral("Corvane|") + STARTED_MESSAGE} : QStringList{});
+        const QStringList balloons = balloon ? QStringList{QStringLiteral("Corvane|") + STARTED_MESSAGE} : QStringList{};
+        QCOMPARE(start.balloons(), balloons);
     }
 
     // "Atualizar agora" right after a list asks the scoreboard again instead
@@ -515,10 +516,20 @@ private slots:
         start.listed = [&](Running &running, int lists) {
             if (lists == 1) {
                 serve_day({QStringLiteral("live"), QStringLiteral("live")});
-                asked_before = m_atp_requests;
-                QObject::connect(&running.controller, &MatchController::loading_state, &running.tray,
-                                 [&](bool on) { loading << on; });
-                pick(running.tray, QStringLiteral("Atualizar agora"));
+                // The user picks the entry once the fetch has ended, its
+                // thread too (a refresh while a fetch runs starts none).
+                auto *after_fetch = new QTimer(&running.tray);
+                QObject::connect(after_fetch, &QTimer::timeout, &running.tray,
+                                 [&, after_fetch, &controller = running.controller, &tray = running.tray] {
+                                     if (controller.is_fetching())
+                                         return;
+                                     after_fetch->stop();
+                                     asked_before = m_atp_requests;
+                                     QObject::connect(&controller, &MatchController::loading_state, &tray,
+                                                      [&](bool on) { loading << on; });
+                                     pick(tray, QStringLiteral("Atualizar agora"));
+                                 });
+                after_fetch->start(5);
                 return false;
             }
             asked_after = m_atp_requests;
