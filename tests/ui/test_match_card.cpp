@@ -425,6 +425,17 @@ private slots:
         one_side.current_game_away = 15;
         QTest::newRow("one side's points") << one_side << QStringLiteral("away") << 174 << QStringLiteral("3|2")
                                            << QStringLiteral("|15") << QStringLiteral("false|true");
+        // The box of the current set goes by the home side's games alone.
+        Match home_games_only = live_match();
+        home_games_only.current_set_away.reset();
+        QTest::newRow("current set: only home's games known")
+            << home_games_only << QStringLiteral("away") << 174 << QStringLiteral("3|") << QStringLiteral("30|15")
+            << QStringLiteral("false|true");
+        Match away_games_only = live_match();
+        away_games_only.current_set_home.reset();
+        QTest::newRow("current set: only away's games known")
+            << away_games_only << QStringLiteral("away") << 174 << QStringLiteral("none") << QStringLiteral("30|15")
+            << QStringLiteral("false|true");
         Match sets_only = live_match();
         sets_only.current_set_home.reset();
         sets_only.current_set_away.reset();
