@@ -4,6 +4,7 @@
 #include "core/watchlist.h"
 #include "ui/elided_label.h"
 #include "ui/flag_label.h"
+#include "ui/service_terms.h"
 
 #include <QDateTime>
 #include <QEasingCurve>
@@ -140,7 +141,7 @@ void MatchCard::_build()
     header->setSpacing(4);
     QStringList parts;
     if (!m_match.round_name.isEmpty())
-        parts << m_match.round_name;
+        parts << shown_term(m_match.round_name);
     if (m_match.court && !m_match.court->isEmpty())
         parts << *m_match.court;
     const QString header_text =
@@ -170,7 +171,7 @@ QHBoxLayout *MatchCard::_status_badge()
         auto *dot = new match_card::LiveDot(this);
         dot->set_backdrop(LIVE_CARD_BACKDROP);
         layout->addWidget(dot);
-        const QString period = m_match.live_period.value_or(QString());
+        const QString period = shown_term(m_match.live_period.value_or(QString()));
         layout->addWidget(
             _label(this, period.isEmpty() ? QStringLiteral("Ao vivo") : period, QStringLiteral("LiveBadge")));
         break;

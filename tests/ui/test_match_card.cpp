@@ -202,7 +202,7 @@ private slots:
         QTest::addColumn<std::optional<QString>>("court");
         QTest::addColumn<QString>("expected");
         QTest::newRow("round and court") << QStringLiteral("Round 2") << std::optional<QString>(QStringLiteral("Court 15"))
-                                         << QStringLiteral("Round 2  ·  Court 15");
+                                         << QStringLiteral("2ª rodada  ·  Court 15");
         QTest::newRow("court only") << QString() << std::optional<QString>(QStringLiteral("Court 15"))
                                     << QStringLiteral("Court 15");
         QTest::newRow("round only, empty court") << QStringLiteral("Final") << std::optional<QString>(QString())
@@ -220,6 +220,66 @@ private slots:
         m.court = court;
         CardView view(m, *m_flags);
         QCOMPARE(view.header(), expected);
+    }
+
+    // Rounds and the set in play as the scoreboard writes them, shown in
+    // Portuguese; what the table does not know, as it came. The card's
+    // record keeps the service's text.
+    void rounds_and_sets_in_portuguese_data()
+    {
+        QTest::addColumn<bool>("set");   // the live period, else the round
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("shown");
+        const struct {
+            bool set;
+            const char *service;
+            const char *shown;
+        } rows[] = {
+            {false, "Round 1", "1ª rodada"},
+            {false, "Round 4", "4ª rodada"},
+            {false, "2nd Round", "2ª rodada"},
+            {false, "Round of 16", "Oitavas de final"},
+            {false, "Round of 32", "16-avos de final"},
+            {false, "Quarterfinal", "Quartas de final"},
+            {false, "Semifinal", "Semifinal"},
+            {false, "Final", "Final"},
+            {false, "Qualifying 1st Round", "Qualificatório – 1ª rodada"},
+            {false, "Qualifying 2nd Round", "Qualificatório – 2ª rodada"},
+            {false, "Qualifying Final", "Qualificatório – rodada final"},
+            {false, "Group Stage", "Fase de grupos"},
+            {false, "round of 16", "Oitavas de final"},
+            {false, " Quarterfinal ", "Quartas de final"},
+            {false, "Exhibition", "Exhibition"},
+            {false, "Round 4 <b>", "Round 4 <b>"},
+            {true, "1st Set", "1º set"},
+            {true, "3rd Set", "3º set"},
+            {true, "5th Set", "5º set"},
+            {true, "Rain Delay", "Rain Delay"},
+        };
+        for (const auto &row : rows) {
+            QTest::addRow("%s %s", row.set ? "set" : "round", row.service)
+                << row.set << QString::fromUtf8(row.service) << QString::fromUtf8(row.shown);
+        }
+    }
+    void rounds_and_sets_in_portuguese()
+    {
+        QFETCH(bool, set);
+        QFETCH(QString, service);
+        QFETCH(QString, shown);
+        Match m = set ? live_match() : base_match();
+        if (set)
+            m.live_period = service;
+        else
+            m.round_name = service;
+        m.court.reset();
+        CardView view(m, *m_flags);
+        if (set) {
+            QCOMPARE(view.badge(), QStringLiteral("LiveBadge:") + shown);
+            QCOMPARE(view.card.match().live_period, std::optional<QString>(service));
+        } else {
+            QCOMPARE(view.header(), shown);
+            QCOMPARE(view.card.match().round_name, service);
+        }
     }
 
     void status_badge_data()
