@@ -335,6 +335,7 @@ int main(int argc, char *argv[])
         PopupWindow window(controller, &watchlist, &players, &history, &settings, QStringLiteral("light"));
         window.show_near(QRect());
         settle(controller);
+        window.update_notification_badge(12);
         ok &= save(window, folder, QStringLiteral("expanded_light.png"));
     }
 
