@@ -739,18 +739,23 @@ void TestPopup::docked_corners()
     QFETCH(QString, mode);
     QFETCH(QList<bool>, square);
 
+    apply_theme(*qApp, QStringLiteral("dark"));
     m_world->settings.set(QStringLiteral("auto_hide_mode"), mode.toStdString());
     auto window = make_window(false);
     window->show_at_startup();
     button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
-    const QImage image = own_painting(window.get());
+    // As the window shows it, its children over its own painting: the
+    // header at the top, the list at the bottom.
+    const QImage image = window->grab().toImage();
     const int right = window->width() - 9;
     const int bottom = window->height() - 9;
     const QList<QPoint> corners = {QPoint(8, 8), QPoint(right, 8), QPoint(right, bottom), QPoint(8, bottom)};
+    const QStringList colours = {QStringLiteral("#0D1B2A"), QStringLiteral("#0D1B2A"), QStringLiteral("#1A1A2E"),
+                                 QStringLiteral("#1A1A2E")};
     for (int i = 0; i < 4; ++i) {
-        const bool is_background = image.pixelColor(corners.at(i)).name().toUpper() == QStringLiteral("#1A1A2E")
-                                   && image.pixelColor(corners.at(i)).alpha() == 255;
-        QVERIFY2(is_background == square.at(i), qPrintable(QStringLiteral("corner %1").arg(i)));
+        const QColor pixel = image.pixelColor(corners.at(i));
+        const bool is_content = pixel.name().toUpper() == colours.at(i) && pixel.alpha() == 255;
+        QVERIFY2(is_content == square.at(i), qPrintable(QStringLiteral("corner %1").arg(i)));
     }
 }
 
@@ -2085,13 +2090,16 @@ void TestPopup::side_panels_are_built_when_first_opened()
         button_with_tooltip(window.get(), tooltip)->click();
         finish_animations(window.get());
     }
-    QLayout *column = window->layout();
+    // The panels and the list share a column of their own, right under the
+    // banner in the window's.
+    QWidget *host = window->findChild<QWidget *>(QStringLiteral("MatchScroll"))->parentWidget();
+    QLayout *column = host->layout();
     QList<int> places;
     for (const QString &name : panels + QStringList{QStringLiteral("MatchScroll")})
         places << column->indexOf(window->findChild<QWidget *>(name));
-    QCOMPARE(places, (QList<int>{places.at(0), places.at(0) + 1, places.at(0) + 2, places.at(0) + 3}));
-    QCOMPARE(column->indexOf(window->findChild<QWidget *>(QStringLiteral("NotificationBanner"))) + 1,
-             places.at(0));
+    QCOMPARE(places, (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(window->layout()->indexOf(window->findChild<QWidget *>(QStringLiteral("NotificationBanner"))) + 1,
+             window->layout()->indexOf(host));
 }
 
 // What happens before a panel is built shows in it once it is: a star clicked
