@@ -254,6 +254,9 @@ QHBoxLayout *MatchCard::_player_row(const Player &player, const std::optional<Pl
         const bool watched = m_watchlist->contains(player.name);
         star->setText(watched ? STAR_ON : STAR_OFF);
         star->setToolTip(watched ? TIP_ON : TIP_OFF);
+        // A favourite's star is lit; a dim filled star next to a dim empty
+        // one hardly tells them apart.
+        star->setProperty("favourite", watched);
         const qsizetype index = m_stars.size();
         connect(star, &QPushButton::clicked, this, [this, index] { _toggle(index); });
         m_stars.append({star, player.name, watched});
@@ -339,6 +342,8 @@ void MatchCard::_toggle(qsizetype index)
     star.on = !watched;
     star.button->setText(star.on ? STAR_ON : STAR_OFF);
     star.button->setToolTip(star.on ? TIP_ON : TIP_OFF);
+    star.button->setProperty("favourite", star.on);
+    repolish(star.button);
 }
 
 void MatchCard::paintEvent(QPaintEvent *event)

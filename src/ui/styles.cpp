@@ -146,6 +146,8 @@ constexpr Rule RULES[] = {
      "background: transparent; border: none; font-size: 13px; padding: 0 2px; min-width: 18px; max-width: 18px",
      "color: #4A5568", "color: #A0B0C0"},
     {"QPushButton#FavoriteBtn:hover", "", "color: #F5C542", "color: #E09000"},
+    // A favourite's star in the star's lit colour.
+    {R"(QPushButton#FavoriteBtn[favourite="true"])", "", "color: #F5C542", "color: #E09000"},
 
     // Live ticker.
     {"QWidget#LiveTicker", "", "background: #0D1B2A; border-top: 1px solid #1E2E42",

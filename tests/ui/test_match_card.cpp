@@ -3,9 +3,11 @@
 #include "core/cache.h"
 #include "core/watchlist.h"
 #include "ui/flag_label.h"
+#include "ui/styles.h"
 #include "temp_home.h"
 
 #include <QAbstractAnimation>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -650,6 +652,58 @@ private slots:
         // The other card of the same players keeps its stars until rebuilt.
         QCOMPARE(second.rows[0].star->text(), QStringLiteral("☆"));
         QCOMPARE(second.rows[1].star->text(), QStringLiteral("★"));
+    }
+
+    // A favourite's star is drawn in the lit colour of the theme, the
+    // others in the dim one; a click turns it on or off at once.
+    void favourite_star_is_lit_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("lit");
+        QTest::addColumn<QString>("dim");
+        QTest::newRow("dark") << QStringLiteral("dark") << QStringLiteral("#F5C542") << QStringLiteral("#4A5568");
+        QTest::newRow("light") << QStringLiteral("light") << QStringLiteral("#E09000") << QStringLiteral("#A0B0C0");
+    }
+    void favourite_star_is_lit()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, lit);
+        QFETCH(QString, dim);
+        apply_theme(*qApp, theme);
+        WatchlistStore watchlist;
+        watchlist.add(QStringLiteral("Jannik Sinner"));
+        CardView view(base_match(), *m_flags, &watchlist);
+        // The colours of the star's glyph as drawn: its most saturated
+        // pixels, away from the card's own colour.
+        const auto drawn = [&view](QPushButton *star) {
+            const QImage image = view.card.grab().toImage();
+            const QRect area(star->mapTo(&view.card, QPoint()), star->size());
+            QColor best;
+            int best_distance = -1;
+            const QColor card = image.pixelColor(area.topLeft() - QPoint(1, 0));
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    const int distance = std::abs(c.red() - card.red()) + std::abs(c.green() - card.green())
+                                         + std::abs(c.blue() - card.blue());
+                    if (distance > best_distance) {
+                        best_distance = distance;
+                        best = c;
+                    }
+                }
+            }
+            return best.name().toUpper();
+        };
+        QPushButton *home_star = view.rows[0].star;
+        QPushButton *away_star = view.rows[1].star;
+        QCOMPARE(drawn(away_star), lit);
+        QCOMPARE(drawn(home_star), dim);
+        QTest::mouseClick(home_star, Qt::LeftButton);
+        QTest::mouseClick(away_star, Qt::LeftButton);
+        QTest::mouseMove(&view.card, QPoint(1, 1));
+        QCOMPARE(drawn(home_star), lit);
+        QCOMPARE(drawn(away_star), dim);
+        apply_theme(*qApp, QStringLiteral("dark"));
     }
 
     void shows_watchlist_compares_its_stars()
