@@ -308,6 +308,9 @@ int main(int argc, char *argv[])
     bool ok = true;
 
     apply_theme(app, QStringLiteral("dark"));
+    // A favourite on the first card, to see the stars' two states.
+    if (const MatchList quiet = quiet_matches(); !quiet.isEmpty())
+        watchlist.add(quiet.first().home_player.name);
     client.set_matches(quiet_matches());
     {
         PopupWindow window(controller, &watchlist, &players, &history, &settings);
