@@ -273,6 +273,8 @@ private slots:
     void watchlist_change_elsewhere_shows_on_the_next_refresh();
     void filter_change_keeps_only_cards_that_fit();
     void loading_placeholder_and_mark();
+    void loading_states_data();
+    void loading_states();
     void tournament_windows_widen_data();
     void tournament_windows_widen();
     void choosing_a_tournament_outside_the_shown_day_moves_the_date();
@@ -1866,6 +1868,65 @@ void TestPopup::loading_placeholder_and_mark()
     emit m_world->controller.loading_state(true);
     QCOMPARE(list_items(window.get()),
              (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
+}
+
+// What the list says around a fetch: loading while one runs and no answer
+// is there, empty only when an answer said so, and nothing loading once the
+// fetch ended, whatever its end. The steps are the controller's signals and
+// the collapse button: "collapse", "expand", "loading", "loaded", "error",
+// "empty answer", "answer" (one match).
+void TestPopup::loading_states_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("items");
+    const QStringList loading = {QStringLiteral("loading"), QStringLiteral("stretch")};
+    const QStringList nothing = {QStringLiteral("stretch")};
+    const QStringList empty_day = {QStringLiteral("EmptyState: Nenhuma partida encontrada para esta data."),
+                                   QStringLiteral("stretch")};
+    const QStringList one_card = {group(A), QStringLiteral("courts"),
+                                  QStringLiteral("card 1"), QStringLiteral("stretch")};
+    const auto steps = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+    QTest::newRow("expanded during the first fetch") << steps("collapse loading expand") << loading;
+    QTest::newRow("first fetch fails") << steps("loading loaded error") << nothing;
+    QTest::newRow("first fetch fails while collapsed") << steps("collapse loading loaded error expand") << nothing;
+    QTest::newRow("a category tab during the first fetch") << steps("loading tab") << loading;
+    QTest::newRow("an answer with no match") << steps("loading loaded empty-answer") << empty_day;
+    QTest::newRow("an answer with no match, seen on expanding")
+        << steps("collapse loading loaded empty-answer expand") << empty_day;
+    QTest::newRow("a refresh of a day without matches") << steps("empty-answer loading") << loading;
+    QTest::newRow("a refresh of a day without matches fails")
+        << steps("empty-answer loading loaded error") << empty_day;
+    QTest::newRow("a refresh of a shown day fails") << steps("answer loading loaded error") << one_card;
+}
+
+void TestPopup::loading_states()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, items);
+    auto window = make_window(false);
+    MatchController &controller = m_world->controller;
+    for (const QString &step : std::as_const(steps)) {
+        if (step == QLatin1String("collapse"))
+            button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->click();
+        else if (step == QLatin1String("expand"))
+            button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+        else if (step == QLatin1String("loading"))
+            emit controller.loading_state(true);
+        else if (step == QLatin1String("loaded"))
+            emit controller.loading_state(false);
+        else if (step == QLatin1String("error"))
+            emit controller.error_occurred(QStringLiteral("placar indisponível"));
+        else if (step == QLatin1String("empty-answer"))
+            emit controller.data_updated({});
+        else if (step == QLatin1String("answer"))
+            emit controller.data_updated({list_match({1, A})});
+        else if (step == QLatin1String("tab"))
+            window->findChildren<QPushButton *>(QStringLiteral("Tab")).at(1)->click();
+    }
+    QVERIFY(!window->is_collapsed());
+    QCOMPARE(list_items(window.get()), items);
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("ErrorLabel"))->isVisibleTo(window.get()),
+             steps.contains(QStringLiteral("error")));
 }
 
 void TestPopup::tournament_windows_widen_data()
