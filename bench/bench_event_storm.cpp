@@ -188,7 +188,7 @@ BENCHMARK(BM_refresh_200_favourites_start)->Unit(benchmark::kMillisecond)->UseRe
 class StormObserver final : public start::StartObserver
 {
 public:
-    void started(PopupWindow &popup, MatchController &controller) override
+    void started(PopupWindow &popup, MatchController &controller, TennisTrayIcon &) override
     {
         // Expanded and in view, as the tray's show leaves it; no refresh of
         // its own meanwhile.

@@ -8,7 +8,11 @@
 // doubles pairs with the longest names, live and finished, and a longer
 // made-up pair); date_after_expand_dark.png and date_after_expand_light.png
 // (started collapsed with a three-week tournament around today, then
-// expanded); empty_day_dark.png and empty_day_light.png; and, from a second
+// expanded); empty_day_dark.png and empty_day_light.png; docked_top_dark.png
+// and docked_side_light.png (expanded in a docking mode: the docked edge's
+// corners square); panel_sliding_dark.png and panel_sliding_light.png (the
+// settings panel half way in); grand_slam_day_dark.png (the capture's
+// busiest day); and, from a second
 // run of itself at QT_SCALE_FACTOR=2 (the internal argument --at-200),
 // expanded_dark_200.png and expanded_light_200.png at 200 %. The matches
 // come from captured scoreboard answers when their folder is there
@@ -34,6 +38,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QProcess>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -41,6 +46,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -308,6 +314,9 @@ int main(int argc, char *argv[])
     bool ok = true;
 
     apply_theme(app, QStringLiteral("dark"));
+    // A favourite on the first card, to see the stars' two states.
+    if (const MatchList quiet = quiet_matches(); !quiet.isEmpty())
+        watchlist.add(quiet.first().home_player.name);
     client.set_matches(quiet_matches());
     {
         PopupWindow window(controller, &watchlist, &players, &history, &settings);
@@ -335,6 +344,7 @@ int main(int argc, char *argv[])
         PopupWindow window(controller, &watchlist, &players, &history, &settings, QStringLiteral("light"));
         window.show_near(QRect());
         settle(controller);
+        window.update_notification_badge(12);
         ok &= save(window, folder, QStringLiteral("expanded_light.png"));
     }
 
@@ -366,6 +376,55 @@ int main(int argc, char *argv[])
             settle(controller);
             ok &= save(window, folder, QStringLiteral("empty_day_%1.png").arg(theme));
         }
+    }
+
+    // Docked, and a panel half way in.
+    serve(client, controller, quiet_matches());
+    for (const auto &[theme, mode] : {std::pair(QStringLiteral("dark"), std::string("top")),
+                                      std::pair(QStringLiteral("light"), std::string("side"))}) {
+        apply_theme(app, theme);
+        settings.set(QStringLiteral("auto_hide_mode"), mode);
+        {
+            PopupWindow window(controller, &watchlist, &players, &history, &settings, theme);
+            window.show_at_startup();
+            settle(controller);
+            button(window, QStringLiteral("Expandir"))->click();
+            settle(controller);
+            ok &= save(window, folder,
+                       QStringLiteral("docked_%1_%2.png").arg(QString::fromStdString(mode), theme));
+        }
+        settings.set(QStringLiteral("auto_hide_mode"), std::string("off"));
+        {
+            PopupWindow window(controller, &watchlist, &players, &history, &settings, theme);
+            window.show_near(QRect());
+            settle(controller);
+            button(window, QStringLiteral("Configurações"))->click();
+            for (QPropertyAnimation *slide : window.findChildren<QPropertyAnimation *>()) {
+                if (slide->state() == QAbstractAnimation::Running && slide->loopCount() != -1) {
+                    slide->pause();
+                    slide->setCurrentTime(slide->totalDuration() / 2);
+                }
+            }
+            QCoreApplication::processEvents();
+            ok &= save(window, folder, QStringLiteral("panel_sliding_%1.png").arg(theme));
+        }
+    }
+
+    // The day of the capture with the most matches.
+    apply_theme(app, QStringLiteral("dark"));
+    {
+        MatchList busiest;
+        for (QDate day(2025, 5, 19); day <= QDate(2025, 6, 9); day = day.addDays(1)) {
+            const MatchList matches = fixture_matches(
+                QStringLiteral("atp-scoreboard-2025-06-01-roland-garros-full.json"), day);
+            if (matches.size() > busiest.size())
+                busiest = matches;
+        }
+        serve(client, controller, busiest);
+        PopupWindow window(controller, &watchlist, &players, &history, &settings);
+        window.show_near(QRect());
+        settle(controller);
+        ok &= save(window, folder, QStringLiteral("grand_slam_day_dark.png"));
     }
 
     ok &= run_at_200(folder);
