@@ -7,6 +7,7 @@
 
 #include "core/controller.h"
 #include "day_client.h"
+#include "notification_service.h"
 #include "private_bus.h"
 #include "temp_home.h"
 #include "ui/popup.h"
@@ -14,69 +15,9 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusContext>
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-struct NotifyCall {
-    QString app_name;
-    uint replaces_id = 0;
-    QString app_icon;
-    QString summary;
-    QString body;
-    QStringList actions;
-    QVariantMap hints;
-    int expire_timeout = 0;
-};
-
-} // namespace
-
-// The desktop's side: what a notification daemon offers on the bus.
-class NotificationService final : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    QList<NotifyCall> calls;
-    QStringList capabilities;
-    // A busy desktop: calls arrive and are never answered.
-    bool answers = true;
-    int unanswered = 0;
-
-public slots:
-    uint Notify(const QString &app_name, uint replaces_id, const QString &app_icon, const QString &summary,
-                const QString &body, const QStringList &actions, const QVariantMap &hints, int expire_timeout)
-    {
-        hold();
-        calls.append({app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout});
-        return static_cast<uint>(calls.size());
-    }
-    QStringList GetCapabilities()
-    {
-        hold();
-        return capabilities;
-    }
-    QString GetServerInformation(QString &vendor, QString &version, QString &spec_version)
-    {
-        vendor = QStringLiteral("test");
-        version = QStringLiteral("1");
-        spec_version = QStringLiteral("1.2");
-        return QStringLiteral("test-notifications");
-    }
-
-private:
-    void hold()
-    {
-        if (answers)
-            return;
-        setDelayedReply(true);
-        ++unanswered;
-    }
-};
 
 class TestDesktopNotifications final : public QObject
 {
