@@ -457,9 +457,11 @@ private slots:
         QVERIFY2(advice.contains(QStringLiteral("process 4242 on another-machine")), qPrintable(advice));
     }
 
+#ifdef Q_OS_UNIX
     // The running instance touches its lock file now and then, so that it
     // never looks abandoned, however long it runs: here one that nobody can
-    // reach (it does not listen).
+    // reach (it does not listen). On Windows the lock's own handle keeps
+    // others from touching or removing it while it is held.
     void a_running_instance_keeps_its_lock_fresh()
     {
         TempHome home;
@@ -476,7 +478,6 @@ private slots:
         QCOMPARE(later.claim(), SingleInstance::Claim::AlreadyRunning);
     }
 
-#ifdef Q_OS_UNIX
     void the_socket_is_named_for_the_profile_and_its_user()
     {
         TempHome home;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 // Sends what the process writes to its standard error (file descriptor 2,
 // from any thread) to a temporary file while the object lives, for tests of
@@ -18,6 +18,7 @@ public:
     QByteArray text();
 
 private:
-    QTemporaryFile m_file;
+    QTemporaryDir m_dir;
+    QString m_path;
     int m_saved = -1;
 };
