@@ -66,6 +66,16 @@ private:
     std::unique_ptr<QThread> m_thread;
 };
 
+// A later start on the folder reaches the running instance: it asks, and
+// the instance shows its window, once.
+bool a_later_start_reaches(SingleInstance &running, const QString &folder)
+{
+    QSignalSpy requests(&running, &SingleInstance::show_requested);
+    const SingleInstance later(folder);
+    const Asker asker(later);
+    return QTest::qWaitFor([&asker] { return asker.finished(); }, 10000) && asker.shown() && requests.count() == 1;
+}
+
 // The same for a mute request.
 class MuteAsker final
 {
@@ -535,15 +545,10 @@ private slots:
         QCOMPARE(err.text().count('\n'), 1);
 
         // Said once, however often it is tried again.
-        QSignalSpy requests(&running, &SingleInstance::show_requested);
         QVERIFY(QDir(name).removeRecursively());
         QTRY_VERIFY(err.text().contains("corvane: later starts can reach this one again\n"));
         QCOMPARE(err.text().count('\n'), 2);
-        const SingleInstance later(folder);
-        const Asker asker(later);
-        QTRY_VERIFY(asker.finished());
-        QVERIFY(asker.shown());
-        QCOMPARE(requests.count(), 1);
+        QVERIFY(a_later_start_reaches(running, folder));
     }
 
     // Qt's local server closes for good when it cannot take a connection:
@@ -574,13 +579,8 @@ private slots:
         ::close(client);
         QTRY_VERIFY(err.text().contains("corvane: later starts cannot reach this one: the socket stopped listening"));
 
-        QSignalSpy requests(&running, &SingleInstance::show_requested);
         QTRY_VERIFY(err.text().contains("corvane: later starts can reach this one again\n"));
-        const SingleInstance later(profile(home));
-        const Asker asker(later);
-        QTRY_VERIFY(asker.finished());
-        QVERIFY(asker.shown());
-        QCOMPARE(requests.count(), 1);
+        QVERIFY(a_later_start_reaches(running, profile(home)));
     }
 
     void other_users_cannot_reach_the_socket()

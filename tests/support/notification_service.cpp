@@ -30,3 +30,37 @@ void NotificationService::hold()
     setDelayedReply(true);
     ++unanswered;
 }
+
+namespace {
+
+const QString CONNECTION = QStringLiteral("notification-service");
+const QString SERVICE = QStringLiteral("org.freedesktop.Notifications");
+const QString PATH = QStringLiteral("/org/freedesktop/Notifications");
+
+} // namespace
+
+TestDesktop::~TestDesktop()
+{
+    if (!m_connection)
+        return;
+    m_connection->unregisterObject(PATH);
+    m_connection.reset();
+    QDBusConnection::disconnectFromBus(CONNECTION);
+}
+
+bool TestDesktop::start(QString *why)
+{
+    if (!bus.start(why))
+        return false;
+    m_connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(bus.address(), CONNECTION));
+    if (!m_connection->isConnected() || !m_connection->registerObject(PATH, &service, QDBusConnection::ExportAllSlots)) {
+        *why = QStringLiteral("cannot export the notification service on the private bus");
+        return false;
+    }
+    return true;
+}
+
+bool TestDesktop::own_name(bool own)
+{
+    return m_connection && (own ? m_connection->registerService(SERVICE) : m_connection->unregisterService(SERVICE));
+}

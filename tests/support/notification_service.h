@@ -1,10 +1,15 @@
 #pragma once
 
+#include "private_bus.h"
+
+#include <QDBusConnection>
 #include <QDBusContext>
 #include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <memory>
 
 // One call of Notify as the service received it.
 struct NotifyCall {
@@ -41,4 +46,27 @@ public slots:
 
 private:
     void hold();
+};
+
+// A desktop of the test's own: a private bus with a connection on it that
+// exports the service at /org/freedesktop/Notifications. Whether the service
+// owns its well-known name is the test's to say, so that it can come and go.
+class TestDesktop final
+{
+public:
+    TestDesktop() = default;
+    ~TestDesktop();
+    TestDesktop(const TestDesktop &) = delete;
+    TestDesktop &operator=(const TestDesktop &) = delete;
+
+    // Starts the bus and exports the service; false with the reason in *why.
+    bool start(QString *why);
+    // Takes or gives up org.freedesktop.Notifications; true when done.
+    bool own_name(bool own);
+
+    PrivateBus bus;
+    NotificationService service;
+
+private:
+    std::unique_ptr<QDBusConnection> m_connection;
 };

@@ -26,9 +26,6 @@
 
 #ifdef CORVANE_TEST_NOTIFICATION_SERVICE
 #include "notification_service.h"
-#include "private_bus.h"
-
-#include <QDBusConnection>
 #endif
 
 #include <memory>
@@ -79,7 +76,6 @@ class TestNotificationChannels final : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -101,9 +97,7 @@ private:
     QString banner_text() const;
 
 #ifdef CORVANE_TEST_NOTIFICATION_SERVICE
-    PrivateBus m_bus;
-    std::unique_ptr<QDBusConnection> m_service_bus;
-    NotificationService m_service;
+    TestDesktop m_desktop;
 #endif
     QStringList m_balloons;
 
@@ -128,31 +122,15 @@ void TestNotificationChannels::initTestCase()
     if (!PrivateBus::installed())
         QSKIP("dbus-daemon not found (package dbus, installed by tools/install-deps.sh)");
     QString why;
-    QVERIFY2(m_bus.start(&why), qPrintable(why));
-    m_service_bus = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("notification-service")));
-    QVERIFY(m_service_bus->isConnected());
-    QVERIFY(m_service_bus->registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_service,
-                                          QDBusConnection::ExportAllSlots));
-    QVERIFY(m_service_bus->registerService(QStringLiteral("org.freedesktop.Notifications")));
-#endif
-}
-
-void TestNotificationChannels::cleanupTestCase()
-{
-#ifdef CORVANE_TEST_NOTIFICATION_SERVICE
-    if (m_service_bus) {
-        m_service_bus->unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
-        m_service_bus.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("notification-service"));
-    }
+    QVERIFY2(m_desktop.start(&why), qPrintable(why));
+    QVERIFY(m_desktop.own_name(true));
 #endif
 }
 
 void TestNotificationChannels::init()
 {
 #ifdef CORVANE_TEST_NOTIFICATION_SERVICE
-    m_service.calls.clear();
+    m_desktop.service.calls.clear();
 #endif
     m_balloons.clear();
     m_step = 0;
@@ -167,7 +145,7 @@ void TestNotificationChannels::init()
                                             &m_world->history, &m_world->settings);
     m_tray = std::make_unique<TennisTrayIcon>(*m_popup, m_mute.get());
 #ifdef CORVANE_TEST_NOTIFICATION_SERVICE
-    m_tray->set_desktop_notifications(make_desktop_notifications(m_bus.address()));
+    m_tray->set_desktop_notifications(make_desktop_notifications(m_desktop.bus.address()));
 #else
     m_tray->set_desktop_notifications(nullptr);
 #endif
@@ -200,7 +178,7 @@ QStringList TestNotificationChannels::tray_texts() const
 {
     QStringList texts = m_balloons;
 #ifdef CORVANE_TEST_NOTIFICATION_SERVICE
-    for (const NotifyCall &call : m_service.calls) {
+    for (const NotifyCall &call : m_desktop.service.calls) {
         if (call.summary == QLatin1String("Corvane"))
             texts << call.body;
     }
