@@ -192,7 +192,10 @@ int main(int argc, char *argv[], StartObserver *observer)
     if (observer)
         observer->application_created(app);
     // Quitting ends running transfers at once instead of after their
-    // time-outs; threads still waiting for them then finish promptly.
+    // time-outs; threads still waiting for them then finish promptly. A
+    // start after an earlier one in the same process (the start-up tests)
+    // transfers again.
+    HttpClient::resume_all();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { HttpClient::abort_all(); });
 
     // The icon of every window, and the identity under which the shell
@@ -283,7 +286,7 @@ int main(int argc, char *argv[], StartObserver *observer)
     // Only restarts the refresh timer: the first fetch is still running.
     controller.set_active(true);
     if (observer)
-        observer->started(popup, controller);
+        observer->started(popup, controller, tray);
 
     // A quit from the tray menu (or a termination signal) ends the loop.
     return QApplication::exec();

@@ -8,14 +8,17 @@
 // doubles pairs with the longest names, live and finished, and a longer
 // made-up pair); date_after_expand_dark.png and date_after_expand_light.png
 // (started collapsed with a three-week tournament around today, then
-// expanded); empty_day_dark.png and empty_day_light.png; and, from a second
-// run of itself at QT_SCALE_FACTOR=2 (the internal argument --at-200),
-// expanded_dark_200.png and expanded_light_200.png at 200 %; and the tray's
-// menu with its "Silenciar notificações" submenu open, not muted and muted,
-// in both themes (tray_menu_dark.png, tray_menu_muted_dark.png and the same
-// _light), and the window with the banner that sums up a mute's end
-// (mute_summary_dark.png, mute_summary_light.png). The matches
-// come from captured scoreboard answers when their folder is there
+// expanded); empty_day_dark.png and empty_day_light.png; docked_top_dark.png
+// and docked_side_light.png (expanded in a docking mode: the docked edge's
+// corners square); panel_sliding_dark.png and panel_sliding_light.png (the
+// settings panel half way in); grand_slam_day_dark.png (the capture's
+// busiest day); the tray's menu with its "Silenciar notificações" submenu
+// open, not muted and muted, in both themes (tray_menu_dark.png,
+// tray_menu_muted_dark.png and the same _light); the window with the banner
+// that sums up a mute's end (mute_summary_dark.png, mute_summary_light.png);
+// and, from a second run of itself at QT_SCALE_FACTOR=2 (the internal
+// argument --at-200), expanded_dark_200.png and expanded_light_200.png at
+// 200 %. The matches come from captured scoreboard answers when their folder is there
 // (CORVANE_FIXTURES_DIR), else from small lists built here. Nothing leaves
 // the machine: the service hosts point at a closed local port and the
 // profile is a temporary folder.
@@ -43,6 +46,7 @@
 #include <QMutex>
 #include <QPainter>
 #include <QProcess>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,6 +54,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -357,6 +362,9 @@ int main(int argc, char *argv[])
     bool ok = true;
 
     apply_theme(app, QStringLiteral("dark"));
+    // A favourite on the first card, to see the stars' two states.
+    if (const MatchList quiet = quiet_matches(); !quiet.isEmpty())
+        watchlist.add(quiet.first().home_player.name);
     client.set_matches(quiet_matches());
     {
         PopupWindow window(controller, &watchlist, &players, &history, &settings);
@@ -384,6 +392,7 @@ int main(int argc, char *argv[])
         PopupWindow window(controller, &watchlist, &players, &history, &settings, QStringLiteral("light"));
         window.show_near(QRect());
         settle(controller);
+        window.update_notification_badge(12);
         ok &= save(window, folder, QStringLiteral("expanded_light.png"));
     }
 
@@ -415,6 +424,55 @@ int main(int argc, char *argv[])
             settle(controller);
             ok &= save(window, folder, QStringLiteral("empty_day_%1.png").arg(theme));
         }
+    }
+
+    // Docked, and a panel half way in.
+    serve(client, controller, quiet_matches());
+    for (const auto &[theme, mode] : {std::pair(QStringLiteral("dark"), std::string("top")),
+                                      std::pair(QStringLiteral("light"), std::string("side"))}) {
+        apply_theme(app, theme);
+        settings.set(QStringLiteral("auto_hide_mode"), mode);
+        {
+            PopupWindow window(controller, &watchlist, &players, &history, &settings, theme);
+            window.show_at_startup();
+            settle(controller);
+            button(window, QStringLiteral("Expandir"))->click();
+            settle(controller);
+            ok &= save(window, folder,
+                       QStringLiteral("docked_%1_%2.png").arg(QString::fromStdString(mode), theme));
+        }
+        settings.set(QStringLiteral("auto_hide_mode"), std::string("off"));
+        {
+            PopupWindow window(controller, &watchlist, &players, &history, &settings, theme);
+            window.show_near(QRect());
+            settle(controller);
+            button(window, QStringLiteral("Configurações"))->click();
+            for (QPropertyAnimation *slide : window.findChildren<QPropertyAnimation *>()) {
+                if (slide->state() == QAbstractAnimation::Running && slide->loopCount() != -1) {
+                    slide->pause();
+                    slide->setCurrentTime(slide->totalDuration() / 2);
+                }
+            }
+            QCoreApplication::processEvents();
+            ok &= save(window, folder, QStringLiteral("panel_sliding_%1.png").arg(theme));
+        }
+    }
+
+    // The day of the capture with the most matches.
+    apply_theme(app, QStringLiteral("dark"));
+    {
+        MatchList busiest;
+        for (QDate day(2025, 5, 19); day <= QDate(2025, 6, 9); day = day.addDays(1)) {
+            const MatchList matches = fixture_matches(
+                QStringLiteral("atp-scoreboard-2025-06-01-roland-garros-full.json"), day);
+            if (matches.size() > busiest.size())
+                busiest = matches;
+        }
+        serve(client, controller, busiest);
+        PopupWindow window(controller, &watchlist, &players, &history, &settings);
+        window.show_near(QRect());
+        settle(controller);
+        ok &= save(window, folder, QStringLiteral("grand_slam_day_dark.png"));
     }
 
     for (const QString &theme : {QStringLiteral("dark"), QStringLiteral("light")}) {

@@ -1,7 +1,9 @@
 #include "ui/notification_banner.h"
 
 #include "ui/icons.h"
+#include "ui/styles.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -40,8 +42,11 @@ QString event_label(const QString &event_type)
 }
 
 namespace {
+// The icon takes the banner text's colour of the theme. The dark theme's
+// light blue would all but vanish on the light theme's banner (#D0E8F8).
 const QString BANNER_ICON_COLOR = QStringLiteral("#C8E0F4");
-}
+const QString LIGHT_BANNER_ICON_COLOR = QStringLiteral("#1A3A5A");
+} // namespace
 
 NotificationBanner::NotificationBanner(QWidget *parent)
     : QWidget(parent)
@@ -120,7 +125,8 @@ void NotificationBanner::_show_next()
     m_showing = true;
     const Line line = m_queue.dequeue();
 
-    m_icon->setPixmap(icon(line.icon_alias, BANNER_ICON_COLOR, ICON_PX).pixmap(ICON_PX, ICON_PX));
+    m_icon_alias = line.icon_alias;
+    _draw_icon();
     m_text->setText(line.text);
 
     if (!m_held_hidden)
@@ -130,6 +136,20 @@ void NotificationBanner::_show_next()
     m_animation->setEndValue(BANNER_OPEN_HEIGHT);
     m_animation->start();
     m_hide_timer->start(m_display_ms);
+}
+
+void NotificationBanner::_draw_icon()
+{
+    const QString &tint = get_theme() == QLatin1String("light") ? LIGHT_BANNER_ICON_COLOR : BANNER_ICON_COLOR;
+    m_icon->setPixmap(icon(m_icon_alias, tint, ICON_PX).pixmap(ICON_PX, ICON_PX));
+}
+
+void NotificationBanner::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The theme changed while a banner shows.
+    if (event->type() == QEvent::StyleChange && !m_icon_alias.isEmpty())
+        _draw_icon();
 }
 
 void NotificationBanner::_start_hide()

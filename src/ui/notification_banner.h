@@ -56,8 +56,13 @@ public:
     // hidden: queued events keep playing, unseen, until it is shown again.
     void setVisible(bool visible) override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void _set_visible_self(bool visible);
+    // The event's icon in the theme's tint.
+    void _draw_icon();
 
     void _show_next();
     void _start_hide();
@@ -73,6 +78,7 @@ private:
     bool m_own_change = false;
     int m_display_ms = DISPLAY_MS;
     QLabel *m_icon = nullptr;
+    QString m_icon_alias;
     QLabel *m_text = nullptr;
     QPropertyAnimation *m_animation = nullptr;
     QTimer *m_hide_timer = nullptr;

@@ -127,6 +127,10 @@ private:
     // The cards of a list that arrives while the window is hidden are built
     // when it shows again.
     void _rebuild_cards_when_seen();
+    // What the list shows for the selected day: its cards or the empty
+    // day's text once an answer came, else the loading placeholder while
+    // the day is fetched, else nothing.
+    void _show_day_list();
     void _show_loading_placeholder();
 
     // Placement and collapse.
@@ -160,6 +164,9 @@ private:
     bool m_first_frame_shown = false;
     // The error line's text still applies (no data arrived since).
     bool m_error_active = false;
+    // A fetch runs, and whether an answer came for the day selected.
+    bool m_loading = false;
+    bool m_day_answered = false;
     // Hidden after being shown, and whether the cards wait for the last list.
     bool m_out_of_sight = false;
     bool m_cards_stale = false;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,6 +47,7 @@ class TestNotificationBanner final : public QObject
 private slots:
     void starts_closed_and_hidden();
     void queued_events_play_in_arrival_order();
+    void own_timings_slide_200_ms_and_show_4000_ms();
     void icon_follows_event_type_data();
     void icon_follows_event_type();
     void long_message_is_clipped_not_wrapped();
@@ -138,6 +140,38 @@ void TestNotificationBanner::queued_events_play_in_arrival_order()
             QVERIFY(open.at_ms - slides.at(2 * i - 1).at_ms >= anim_ms * 9 / 10);
         }
     }
+}
+
+// Left to its own timings (as the popup leaves it), a banner slides open in
+// 200 ms, starts closing 4000 ms after it began to open and closes in 200 ms:
+// read on its timer and its animation instead of waiting for them.
+void TestNotificationBanner::own_timings_slide_200_ms_and_show_4000_ms()
+{
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    auto *banner = new NotificationBanner(&host);
+    layout->addWidget(banner);
+    host.show();
+    auto *animation = banner->findChild<QPropertyAnimation *>();
+    const QList<QTimer *> timers = banner->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(timers.size(), 1);
+    QTimer *display = timers.first();
+
+    banner->enqueue(event_for(QStringLiteral("started"), QStringLiteral("Bia Souza"), QStringLiteral("R1")));
+    QCOMPARE(animation->state(), QAbstractAnimation::Running);
+    QCOMPARE(animation->endValue().toInt(), 40);
+    QCOMPARE(animation->duration(), 200);
+    QVERIFY(display->isActive());
+    QVERIFY(display->isSingleShot());
+    QCOMPARE(display->interval(), 4000);
+
+    // Open, then the display time is over.
+    animation->setCurrentTime(animation->duration());
+    QCOMPARE(banner->banner_height(), 40);
+    QVERIFY(QMetaObject::invokeMethod(display, "timeout"));
+    QCOMPARE(animation->state(), QAbstractAnimation::Running);
+    QCOMPARE(animation->endValue().toInt(), 0);
+    QCOMPARE(animation->duration(), 200);
 }
 
 void TestNotificationBanner::icon_follows_event_type_data()

@@ -273,6 +273,8 @@ private slots:
     void watchlist_change_elsewhere_shows_on_the_next_refresh();
     void filter_change_keeps_only_cards_that_fit();
     void loading_placeholder_and_mark();
+    void loading_states_data();
+    void loading_states();
     void tournament_windows_widen_data();
     void tournament_windows_widen();
     void choosing_a_tournament_outside_the_shown_day_moves_the_date();
@@ -739,18 +741,23 @@ void TestPopup::docked_corners()
     QFETCH(QString, mode);
     QFETCH(QList<bool>, square);
 
+    apply_theme(*qApp, QStringLiteral("dark"));
     m_world->settings.set(QStringLiteral("auto_hide_mode"), mode.toStdString());
     auto window = make_window(false);
     window->show_at_startup();
     button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
-    const QImage image = own_painting(window.get());
+    // As the window shows it, its children over its own painting: the
+    // header at the top, the list at the bottom.
+    const QImage image = window->grab().toImage();
     const int right = window->width() - 9;
     const int bottom = window->height() - 9;
     const QList<QPoint> corners = {QPoint(8, 8), QPoint(right, 8), QPoint(right, bottom), QPoint(8, bottom)};
+    const QStringList colours = {QStringLiteral("#0D1B2A"), QStringLiteral("#0D1B2A"), QStringLiteral("#1A1A2E"),
+                                 QStringLiteral("#1A1A2E")};
     for (int i = 0; i < 4; ++i) {
-        const bool is_background = image.pixelColor(corners.at(i)).name().toUpper() == QStringLiteral("#1A1A2E")
-                                   && image.pixelColor(corners.at(i)).alpha() == 255;
-        QVERIFY2(is_background == square.at(i), qPrintable(QStringLiteral("corner %1").arg(i)));
+        const QColor pixel = image.pixelColor(corners.at(i));
+        const bool is_content = pixel.name().toUpper() == colours.at(i) && pixel.alpha() == 255;
+        QVERIFY2(is_content == square.at(i), qPrintable(QStringLiteral("corner %1").arg(i)));
     }
 }
 
@@ -1863,6 +1870,65 @@ void TestPopup::loading_placeholder_and_mark()
              (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
 }
 
+// What the list says around a fetch: loading while one runs and no answer
+// is there, empty only when an answer said so, and nothing loading once the
+// fetch ended, whatever its end. The steps are the controller's signals and
+// the collapse button: "collapse", "expand", "loading", "loaded", "error",
+// "empty answer", "answer" (one match).
+void TestPopup::loading_states_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("items");
+    const QStringList loading = {QStringLiteral("loading"), QStringLiteral("stretch")};
+    const QStringList nothing = {QStringLiteral("stretch")};
+    const QStringList empty_day = {QStringLiteral("EmptyState: Nenhuma partida encontrada para esta data."),
+                                   QStringLiteral("stretch")};
+    const QStringList one_card = {group(A), QStringLiteral("courts"),
+                                  QStringLiteral("card 1"), QStringLiteral("stretch")};
+    const auto steps = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+    QTest::newRow("expanded during the first fetch") << steps("collapse loading expand") << loading;
+    QTest::newRow("first fetch fails") << steps("loading loaded error") << nothing;
+    QTest::newRow("first fetch fails while collapsed") << steps("collapse loading loaded error expand") << nothing;
+    QTest::newRow("a category tab during the first fetch") << steps("loading tab") << loading;
+    QTest::newRow("an answer with no match") << steps("loading loaded empty-answer") << empty_day;
+    QTest::newRow("an answer with no match, seen on expanding")
+        << steps("collapse loading loaded empty-answer expand") << empty_day;
+    QTest::newRow("a refresh of a day without matches") << steps("empty-answer loading") << loading;
+    QTest::newRow("a refresh of a day without matches fails")
+        << steps("empty-answer loading loaded error") << empty_day;
+    QTest::newRow("a refresh of a shown day fails") << steps("answer loading loaded error") << one_card;
+}
+
+void TestPopup::loading_states()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, items);
+    auto window = make_window(false);
+    MatchController &controller = m_world->controller;
+    for (const QString &step : std::as_const(steps)) {
+        if (step == QLatin1String("collapse"))
+            button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->click();
+        else if (step == QLatin1String("expand"))
+            button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+        else if (step == QLatin1String("loading"))
+            emit controller.loading_state(true);
+        else if (step == QLatin1String("loaded"))
+            emit controller.loading_state(false);
+        else if (step == QLatin1String("error"))
+            emit controller.error_occurred(QStringLiteral("placar indisponível"));
+        else if (step == QLatin1String("empty-answer"))
+            emit controller.data_updated({});
+        else if (step == QLatin1String("answer"))
+            emit controller.data_updated({list_match({1, A})});
+        else if (step == QLatin1String("tab"))
+            window->findChildren<QPushButton *>(QStringLiteral("Tab")).at(1)->click();
+    }
+    QVERIFY(!window->is_collapsed());
+    QCOMPARE(list_items(window.get()), items);
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("ErrorLabel"))->isVisibleTo(window.get()),
+             steps.contains(QStringLiteral("error")));
+}
+
 void TestPopup::tournament_windows_widen_data()
 {
     const QDate today = QDate::currentDate();
@@ -2085,13 +2151,16 @@ void TestPopup::side_panels_are_built_when_first_opened()
         button_with_tooltip(window.get(), tooltip)->click();
         finish_animations(window.get());
     }
-    QLayout *column = window->layout();
+    // The panels and the list share a column of their own, right under the
+    // banner in the window's.
+    QWidget *host = window->findChild<QWidget *>(QStringLiteral("MatchScroll"))->parentWidget();
+    QLayout *column = host->layout();
     QList<int> places;
     for (const QString &name : panels + QStringList{QStringLiteral("MatchScroll")})
         places << column->indexOf(window->findChild<QWidget *>(name));
-    QCOMPARE(places, (QList<int>{places.at(0), places.at(0) + 1, places.at(0) + 2, places.at(0) + 3}));
-    QCOMPARE(column->indexOf(window->findChild<QWidget *>(QStringLiteral("NotificationBanner"))) + 1,
-             places.at(0));
+    QCOMPARE(places, (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(window->layout()->indexOf(window->findChild<QWidget *>(QStringLiteral("NotificationBanner"))) + 1,
+             window->layout()->indexOf(host));
 }
 
 // What happens before a panel is built shows in it once it is: a star clicked
