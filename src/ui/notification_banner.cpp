@@ -106,7 +106,12 @@ void NotificationBanner::set_timings(int animation_ms, int display_ms)
 
 void NotificationBanner::enqueue(const NotificationEvent &event)
 {
-    m_queue.enqueue(event);
+    enqueue_line(event_icon_alias(event.event_type), compose_message(event));
+}
+
+void NotificationBanner::enqueue_line(const QString &icon_alias, const QString &text)
+{
+    m_queue.enqueue({icon_alias, text});
     if (!m_showing)
         _show_next();
 }
@@ -118,11 +123,11 @@ void NotificationBanner::_show_next()
         return;
     }
     m_showing = true;
-    const NotificationEvent event = m_queue.dequeue();
+    const Line line = m_queue.dequeue();
 
-    m_icon_alias = event_icon_alias(event.event_type);
+    m_icon_alias = line.icon_alias;
     _draw_icon();
-    m_text->setText(compose_message(event));
+    m_text->setText(line.text);
 
     if (!m_held_hidden)
         _set_visible_self(true);

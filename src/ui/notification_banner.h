@@ -39,6 +39,9 @@ public:
     explicit NotificationBanner(QWidget *parent = nullptr);
 
     void enqueue(const NotificationEvent &event);
+    // A line of our own (a summary) with the icon of that alias, queued
+    // like an event.
+    void enqueue_line(const QString &icon_alias, const QString &text);
 
     int banner_height() const { return height(); }
     void set_banner_height(int value) { setFixedHeight(value); }
@@ -65,7 +68,11 @@ private:
     void _start_hide();
     void _on_anim_done();
 
-    QQueue<NotificationEvent> m_queue;
+    struct Line {
+        QString icon_alias;
+        QString text;
+    };
+    QQueue<Line> m_queue;
     bool m_showing = false;
     bool m_held_hidden = false;
     bool m_own_change = false;
