@@ -557,6 +557,64 @@ private slots:
 #endif
     }
 
+    // A mute kept by an earlier run holds from the first list on: the event
+    // is recorded and counted on the bell, with no banner and no balloon,
+    // and the tray's tooltip says until when. Lifted from the tray's menu,
+    // one notification through the same channels sums up what it held back.
+    void a_kept_mute_holds_the_first_lists_event_back()
+    {
+        TempHome home;
+        home.write_store_file(QStringLiteral("watchlist.json"),
+                              QByteArray::fromStdString(json::array({WATCHED.toStdString()}).dump()));
+        const QDateTime until = QDateTime::currentDateTime().addSecs(2 * 3600);
+        home.write_store_file(QStringLiteral("settings.json"),
+                              settings_file({{"notify_system", true},
+                                             {"muted_until", until.toUTC().toString(Qt::ISODate).toStdString()}}));
+        serve_day({QStringLiteral("live"), QStringLiteral("scheduled")});
+
+        Start start;
+        QString tooltip;
+        bool banner_while_muted = true;
+        int bell = -1;
+        QStringList balloons_while_muted;
+        QString summary_banner;
+        start.ready = [&](Running &running) {
+            tooltip = running.tray.toolTip();
+            if (QPushButton *expand = button_with_tooltip(running.popup, QStringLiteral("Expandir")))
+                expand->click();
+            return false;
+        };
+        start.listed = [&](Running &running, int lists) {
+            if (lists > 1)
+                return false;
+            const auto *strip = running.popup.findChild<NotificationBanner *>();
+            banner_while_muted = strip && strip->is_showing();
+            bell = bell_count(running.popup);
+            balloons_while_muted = start.balloons();
+            for (QAction *entry : running.tray.menu()->actions())
+                if (entry->menu() && entry->text() == QStringLiteral("Silenciar notificações"))
+                    entry->menu()->actions().first()->trigger();
+            if (strip && strip->is_showing())
+                summary_banner = strip->findChild<QLabel *>(QStringLiteral("BannerText"))->text();
+            return true;
+        };
+        const QString trouble = run_to_the_end(start, home);
+        QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+
+        QCOMPARE(tooltip, QStringLiteral("Corvane — silenciado até ") + until.toString(QStringLiteral("HH:mm")));
+        const json history =
+            json::parse(home.read_store_file(QStringLiteral("notification_history.json")).toStdString(), nullptr, false);
+        QVERIFY2(history.is_array() && history.size() == 1, history.dump().c_str());
+        QCOMPARE(bell, 1);
+        QVERIFY(!banner_while_muted);
+        QCOMPARE(balloons_while_muted, QStringList());
+        const QString summary = QStringLiteral("1 notificação enquanto silenciado");
+        QCOMPARE(summary_banner, summary);
+        QCOMPARE(start.balloons(), QStringList{QStringLiteral("Corvane|") + summary});
+        const json settings = json::parse(home.read_store_file(QStringLiteral("settings.json")).toStdString(), nullptr, false);
+        QVERIFY(settings.is_object() && settings["muted_until"].is_null());
+    }
+
     // "Atualizar agora" right after a list asks the scoreboard again instead
     // of showing the list it still holds: the new list reaches the tray.
     void refresh_entry_fetches_a_day_just_fetched()

@@ -12,10 +12,13 @@
 // and docked_side_light.png (expanded in a docking mode: the docked edge's
 // corners square); panel_sliding_dark.png and panel_sliding_light.png (the
 // settings panel half way in); grand_slam_day_dark.png (the capture's
-// busiest day); and, from a second
-// run of itself at QT_SCALE_FACTOR=2 (the internal argument --at-200),
-// expanded_dark_200.png and expanded_light_200.png at 200 %. The matches
-// come from captured scoreboard answers when their folder is there
+// busiest day); the tray's menu with its "Silenciar notificações" submenu
+// open, not muted and muted, in both themes (tray_menu_dark.png,
+// tray_menu_muted_dark.png and the same _light); the window with the banner
+// that sums up a mute's end (mute_summary_dark.png, mute_summary_light.png);
+// and, from a second run of itself at QT_SCALE_FACTOR=2 (the internal
+// argument --at-200), expanded_dark_200.png and expanded_light_200.png at
+// 200 %. The matches come from captured scoreboard answers when their folder is there
 // (CORVANE_FIXTURES_DIR), else from small lists built here. Nothing leaves
 // the machine: the service hosts point at a closed local port and the
 // profile is a temporary folder.
@@ -25,18 +28,23 @@
 
 #include "api/espn.h"
 #include "core/controller.h"
+#include "core/mute.h"
 #include "core/notification_history.h"
 #include "core/notifier.h"
 #include "core/settings.h"
 #include "core/watchlist.h"
+#include "ui/notification_channels.h"
 #include "ui/popup.h"
 #include "ui/styles.h"
+#include "ui/tray.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QMutex>
+#include <QPainter>
 #include <QProcess>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -240,6 +248,46 @@ bool save(QWidget &window, const QString &folder, const QString &name)
     return ok;
 }
 
+// The tray's menu with the submenu of its entry that has one open beside
+// it, the entry highlighted, as one picture.
+bool save_tray_menu(TennisTrayIcon &tray, const QString &folder, const QString &name)
+{
+    QMenu *menu = tray.menu();
+    QAction *entry = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->menu())
+            entry = action;
+    if (!entry)
+        return false;
+    menu->popup(QPoint(40, 40));
+    menu->setActiveAction(entry);
+    QMenu *submenu = entry->menu();
+    const int top = menu->actionGeometry(entry).top();
+    submenu->popup(menu->pos() + QPoint(menu->width(), top));
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QPixmap left = menu->grab();
+    const QPixmap right = submenu->grab();
+    submenu->hide();
+    menu->hide();
+    const qreal ratio = left.devicePixelRatio();
+    QPixmap picture(QSize(menu->width() + submenu->width(), std::max(menu->height(), top + submenu->height())) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, left);
+    painter.drawPixmap(menu->width(), top, right);
+    painter.end();
+    const QString path = folder + QLatin1Char('/') + name;
+    const bool ok = picture.save(path, "PNG");
+    std::fprintf(ok ? stdout : stderr, "%s %s (tooltip: %s)\n", ok ? "wrote" : "could not write", qPrintable(path),
+                 qPrintable(tray.toolTip()));
+    std::fflush(ok ? stdout : stderr);
+    return ok;
+}
+
 QPushButton *button(QWidget &window, const QString &tooltip)
 {
     const auto buttons = window.findChildren<QPushButton *>();
@@ -425,6 +473,23 @@ int main(int argc, char *argv[])
         window.show_near(QRect());
         settle(controller);
         ok &= save(window, folder, QStringLiteral("grand_slam_day_dark.png"));
+    }
+
+    for (const QString &theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
+        apply_theme(app, theme);
+        PopupWindow window(controller, &watchlist, &players, &history, &settings, theme);
+        NotificationMute mute(settings, [] { return QDateTime(QDate(2027, 1, 3), QTime(13, 29, 41)); });
+        TennisTrayIcon tray(window, &mute);
+        ok &= save_tray_menu(tray, folder, QStringLiteral("tray_menu_%1.png").arg(theme));
+        mute.apply({MuteRequest::Kind::For, 60});
+        ok &= save_tray_menu(tray, folder, QStringLiteral("tray_menu_muted_%1.png").arg(theme));
+        mute.apply({MuteRequest::Kind::Off, 0});
+
+        window.show_near(QRect());
+        settle(controller);
+        window.show_summary(held_back_summary(3));
+        settle(controller);
+        ok &= save(window, folder, QStringLiteral("mute_summary_%1.png").arg(theme));
     }
 
     ok &= run_at_200(folder);

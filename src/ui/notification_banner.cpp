@@ -119,7 +119,12 @@ void NotificationBanner::enqueue(const NotificationEvent &event)
         ++m_not_shown;
         return;
     }
-    m_queue.enqueue(event);
+    enqueue_line(event_icon_alias(event.event_type), compose_message(event));
+}
+
+void NotificationBanner::enqueue_line(const QString &icon_alias, const QString &text)
+{
+    m_queue.enqueue({icon_alias, text});
     if (!m_showing)
         _show_next();
 }
@@ -127,8 +132,8 @@ void NotificationBanner::enqueue(const NotificationEvent &event)
 void NotificationBanner::_show_next()
 {
     if (!m_queue.isEmpty()) {
-        const NotificationEvent event = m_queue.dequeue();
-        _open(event_icon_alias(event.event_type), compose_message(event));
+        const Line line = m_queue.dequeue();
+        _open(line.icon_alias, line.text);
     } else if (m_not_shown > 0) {
         _open(QStringLiteral("bell"), summary_text(std::exchange(m_not_shown, 0)));
     } else {

@@ -45,6 +45,9 @@ public:
     explicit NotificationBanner(QWidget *parent = nullptr);
 
     void enqueue(const NotificationEvent &event);
+    // A line of our own (a summary) with the icon of that alias, queued
+    // like an event, whatever the queue holds.
+    void enqueue_line(const QString &icon_alias, const QString &text);
     // The events counted for the summary line and not shown one by one.
     int not_shown() const { return m_not_shown; }
     // "e mais 12 notificações", "e mais 1 notificação".
@@ -76,7 +79,11 @@ private:
     void _start_hide();
     void _on_anim_done();
 
-    QQueue<NotificationEvent> m_queue;
+    struct Line {
+        QString icon_alias;
+        QString text;
+    };
+    QQueue<Line> m_queue;
     int m_not_shown = 0;
     bool m_showing = false;
     bool m_held_hidden = false;

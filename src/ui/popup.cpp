@@ -198,15 +198,32 @@ void PopupWindow::update_notification_badge(int count)
     _set_history_badge(count);
 }
 
+bool PopupWindow::_shows_banners()
+{
+    if (_is_collapsed || (_settings && !_settings->notify_in_app()))
+        return false;
+    _need_expanded_parts();
+    return true;
+}
+
 void PopupWindow::on_notification(const NotificationEvent &event)
 {
-    if (!_is_collapsed && (!_settings || _settings->notify_in_app())) {
-        _need_expanded_parts();
+    if (_shows_banners())
         _banner->enqueue(event);
-    }
+    count_unread_notification();
+}
+
+void PopupWindow::count_unread_notification()
+{
     ++_history_badge_count;
     if (!_history_panel_open())
         _update_history_btn();
+}
+
+void PopupWindow::show_summary(const QString &text)
+{
+    if (_shows_banners())
+        _banner->enqueue_line(QStringLiteral("bell"), text);
 }
 
 void PopupWindow::_apply_theme_ui(const QString &theme)

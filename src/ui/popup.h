@@ -49,6 +49,12 @@ public:
     MatchController &controller() const { return _controller; }
 
     void on_notification(const NotificationEvent &event);
+    // An event that arrives while notifications are muted: the bell counts
+    // it, no banner shows it.
+    void count_unread_notification();
+    // A line that sums up notifications (the end of a mute): a banner as an
+    // event's would be, no count on the bell.
+    void show_summary(const QString &text);
     void update_notification_badge(int count);
 
     // Placement, collapse and hiding.
@@ -96,6 +102,9 @@ private:
     bool _history_panel_open() const;
     void _update_history_btn();
     void _set_history_badge(int count);
+    // Expanded with in-app notifications on: new banners open (the banner
+    // then exists).
+    bool _shows_banners();
     void _apply_theme_ui(const QString &theme);
     void _toggle_theme();
     void _toggle_watchlist_panel();
