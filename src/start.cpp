@@ -7,6 +7,7 @@
 #include "core/allocator.h"
 #include "core/command_line.h"
 #include "core/controller.h"
+#include "core/held_saves.h"
 #include "core/mute.h"
 #include "core/notification_history.h"
 #include "core/notifier.h"
@@ -262,7 +263,12 @@ int main(int argc, char *argv[], StartObserver *observer)
             live += match.status == MatchStatus::LIVE ? 1 : 0;
         tray.update_live_count(live);
     });
-    QObject::connect(&controller, &MatchController::data_updated, &engine, &NotificationEngine::process);
+    // The events of one list are recorded with one save of the history.
+    QObject::connect(&controller, &MatchController::data_updated, &engine,
+                     [&engine, &history](const MatchList &matches) {
+                         const HeldSaves held(history);
+                         engine.process(matches);
+                     });
 
     // Every event is recorded, whatever the channels say; a visible popup
     // is told, and the tray shows a balloon when system notifications are

@@ -19,7 +19,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QLabel>
 #include <QMenu>
 #include <QMutex>
@@ -33,6 +35,11 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 using nlohmann::json;
 
@@ -499,6 +506,55 @@ private slots:
         QCOMPARE(banner_text, banner ? STARTED_MESSAGE : QString());
         const QStringList balloons = balloon ? QStringList{QStringLiteral("Corvane|") + STARTED_MESSAGE} : QStringList{};
         QCOMPARE(start.balloons(), balloons);
+    }
+
+    // Three watched players' matches start in one list: the history and the
+    // started matches are each written once for it, with all three.
+    void the_events_of_one_list_are_written_with_one_save()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("counts the saves with inotify");
+#else
+        TempHome home;
+        const QStringList watched{WATCHED, QStringLiteral("Home Player1"), QStringLiteral("Home Player2")};
+        json names = json::array();
+        for (const QString &name : watched)
+            names.push_back(name.toStdString());
+        home.write_store_file(QStringLiteral("watchlist.json"), QByteArray::fromStdString(names.dump()));
+        serve_day({QStringLiteral("live"), QStringLiteral("live"), QStringLiteral("live")});
+        // A save makes the file anew, or renames a new one over the old one.
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(home.store_dir()).constData(), IN_CREATE | IN_MOVED_TO) >=
+                0);
+
+        Start start;
+        const QString trouble = run_to_the_end(start, home);
+        QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+
+        QMap<QString, int> saves;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->len > 0)
+                    ++saves[QString::fromLocal8Bit(event->name)];
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        ::close(watch);
+        QCOMPARE(saves.value(QStringLiteral("notification_history.json")), 1);
+        QCOMPARE(saves.value(QStringLiteral("notified_started.json")), 1);
+        const json history =
+            json::parse(home.read_store_file(QStringLiteral("notification_history.json")).toStdString(), nullptr, false);
+        QVERIFY2(history.is_array() && history.size() == 3, history.dump().c_str());
+        // Newest first: in the list's order, the last match's start on top.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(history[std::size_t(i)].value("player_name", ""), watched.at(2 - i).toStdString());
+        const json started =
+            json::parse(home.read_store_file(QStringLiteral("notified_started.json")).toStdString(), nullptr, false);
+        QVERIFY2(started.is_object() && started.size() == 3, started.dump().c_str());
+#endif
     }
 
     // A mute kept by an earlier run holds from the first list on: the event

@@ -9,6 +9,8 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
+#include <utility>
+
 const QHash<QString, QString> EVENT_ICON = {
     {QStringLiteral("started"), QStringLiteral("ev_started")},
     {QStringLiteral("game"), QStringLiteral("ev_set")},
@@ -104,8 +106,19 @@ void NotificationBanner::set_timings(int animation_ms, int display_ms)
     m_display_ms = display_ms;
 }
 
+QString NotificationBanner::summary_text(int count)
+{
+    return count == 1 ? QStringLiteral("e mais 1 notificação") : QStringLiteral("e mais %1 notificações").arg(count);
+}
+
 void NotificationBanner::enqueue(const NotificationEvent &event)
 {
+    // Once the summary has begun to count, later events join it, so that
+    // the line follows everything shown before it.
+    if (m_showing && (m_not_shown > 0 || m_queue.size() >= MAX_QUEUED)) {
+        ++m_not_shown;
+        return;
+    }
     enqueue_line(event_icon_alias(event.event_type), compose_message(event));
 }
 
@@ -118,16 +131,22 @@ void NotificationBanner::enqueue_line(const QString &icon_alias, const QString &
 
 void NotificationBanner::_show_next()
 {
-    if (m_queue.isEmpty()) {
+    if (!m_queue.isEmpty()) {
+        const Line line = m_queue.dequeue();
+        _open(line.icon_alias, line.text);
+    } else if (m_not_shown > 0) {
+        _open(QStringLiteral("bell"), summary_text(std::exchange(m_not_shown, 0)));
+    } else {
         m_showing = false;
-        return;
     }
-    m_showing = true;
-    const Line line = m_queue.dequeue();
+}
 
-    m_icon_alias = line.icon_alias;
+void NotificationBanner::_open(const QString &icon_alias, const QString &text)
+{
+    m_showing = true;
+    m_icon_alias = icon_alias;
     _draw_icon();
-    m_text->setText(line.text);
+    m_text->setText(text);
 
     if (!m_held_hidden)
         _set_visible_self(true);

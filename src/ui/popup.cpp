@@ -65,6 +65,7 @@ PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist,
     connect(&_controller, &MatchController::data_updated, this, &PopupWindow::_on_data);
     connect(&_controller, &MatchController::loading_state, this, &PopupWindow::_on_loading);
     connect(&_controller, &MatchController::error_occurred, this, &PopupWindow::_on_error);
+    connect(&_controller, &MatchController::date_followed_today, this, &PopupWindow::_on_date_followed_today);
 }
 
 PopupWindow::~PopupWindow() = default;
@@ -404,6 +405,14 @@ void PopupWindow::_on_date_changing(const QDate &)
     _matches.clear();
     m_day_answered = false;
     _show_loading_placeholder();
+}
+
+void PopupWindow::_on_date_followed_today(const QDate &today)
+{
+    // As if today had been picked in the date bar; the controller already
+    // fetches it.
+    _on_date_changing(today);
+    _date_nav->show_selected(today);
 }
 
 void PopupWindow::_rebuild_cards(const MatchList &matches, bool keep_cards)

@@ -120,6 +120,7 @@ private:
     void _on_tournament_change(const std::optional<QString> &tournament);
     void _on_court_change(const std::optional<QString> &court);
     void _on_date_changing(const QDate &date);
+    void _on_date_followed_today(const QDate &today);
     // Keeps the cards whose match and look are the same in the new list,
     // unless keep_cards is false (the list shown again after being hidden
     // is built afresh).

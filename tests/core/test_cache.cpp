@@ -1,5 +1,9 @@
 #include "core/cache.h"
 
+#include "temp_home.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
@@ -71,6 +75,24 @@ private slots:
         cache.invalidate(QStringLiteral("2026-10-09"));
         QVERIFY(!cache.get(QStringLiteral("2026-10-02")));
         QCOMPARE(*cache.get(QStringLiteral("2026-10-03")), list_of(MatchStatus::SCHEDULED));
+    }
+
+    void a_flag_takes_the_place_of_a_link_not_of_what_it_points_to()
+    {
+        TempHome home;
+        FlagCache cache;
+        const QString target = home.path() + QStringLiteral("/elsewhere.txt");
+        QFile other(target);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("not a flag");
+        other.close();
+        const QString path = cache.folder() + QStringLiteral("/bra.png");
+        QVERIFY(QFile::link(target, path));
+
+        QVERIFY(cache.set(QStringLiteral("BRA"), "flag"));
+        QCOMPARE(read_file(target), QByteArray("not a flag"));
+        QVERIFY(!QFileInfo(path).isSymbolicLink());
+        QCOMPARE(read_file(path), QByteArray("flag"));
     }
 
     void default_clock_keeps_a_fresh_entry()

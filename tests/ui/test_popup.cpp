@@ -280,6 +280,8 @@ private slots:
     void choosing_a_tournament_outside_the_shown_day_moves_the_date();
     void today_button_returns_to_the_tournament_window();
     void today_button_on_another_day();
+    void the_window_moves_on_with_the_calendar_data();
+    void the_window_moves_on_with_the_calendar();
     void failed_fetch_keeps_the_cards_data();
     void failed_fetch_keeps_the_cards();
 
@@ -2039,6 +2041,62 @@ void TestPopup::today_button_on_another_day()
     QCOMPARE(today_btn->text(), QStringLiteral("Hoje"));
     today_btn->click();
     QVERIFY(!data.wait(100));
+}
+
+void TestPopup::the_window_moves_on_with_the_calendar_data()
+{
+    QTest::addColumn<int>("picked");
+    QTest::addColumn<QDate>("shown");
+    QTest::addColumn<QString>("today_text");
+    QTest::newRow("today selected") << 0 << QDate(2027, 1, 3) << QStringLiteral("Hoje");
+    QTest::newRow("tomorrow picked") << 1 << QDate(2027, 1, 3) << QStringLiteral("Hoje");
+    QTest::newRow("yesterday picked") << -1 << QDate(2027, 1, 1) << QStringLiteral("Voltar para Hoje");
+}
+
+// Left open across midnight: the next refresh shows the day it asks for,
+// the list, the date bar and the today button alike.
+void TestPopup::the_window_moves_on_with_the_calendar()
+{
+    QFETCH(int, picked);
+    QFETCH(QDate, shown);
+    QFETCH(QString, today_text);
+    const QDate first_day(2027, 1, 2);
+    auto now = std::make_shared<QDate>(first_day);
+    // Card 9 on the day before, 10 on the first day, 11 on the next.
+    for (int day = -1; day <= 1; ++day)
+        m_world->client.set_day(first_day.addDays(day), {list_match({10 + day, A})});
+    MatchController controller(m_world->client, {MatchController::LIVE_MS, 50, {}, [now] { return *now; }});
+    PopupWindow window(controller, &m_world->watchlist, &m_world->players, &m_world->history, &m_world->settings);
+    QSignalSpy data(&controller, &MatchController::data_updated);
+    window.show_near(QRect());
+    QVERIFY(data.wait());
+    auto *date_nav = window.findChild<DateNavBar *>();
+    if (picked != 0) {
+        date_nav->set_selected(first_day.addDays(picked));
+        QTRY_COMPARE(list_items(&window).value(2), QStringLiteral("card %1").arg(10 + picked));
+    }
+
+    *now = first_day.addDays(1);
+    // The list of the day shown now, in the next refresh.
+    data.clear();
+    QVERIFY(data.wait());
+    QTRY_COMPARE(list_items(&window).value(2), QStringLiteral("card %1").arg(10 + first_day.daysTo(shown)));
+    QCOMPARE(controller.selected_date(), shown);
+    QCOMPARE(date_nav->selected_date(), shown);
+    const auto selected_chips = [&] {
+        QStringList texts;
+        for (QPushButton *chip : chips(&window, QStringLiteral("DateChip"))) {
+            if (chip->property("selected").toBool())
+                texts << chip->text();
+        }
+        return texts;
+    };
+    QTRY_COMPARE(selected_chips(), QStringList{DateNavBar::chip_text(shown)});
+    auto *today_btn = window.findChild<QPushButton *>(QStringLiteral("TodayBtn"));
+    QCOMPARE(today_btn->text(), today_text);
+    // Without a known tournament window, the days around the new today.
+    QCOMPARE(date_nav->range_start(), now->addDays(-7));
+    QCOMPARE(date_nav->range_end(), now->addDays(14));
 }
 
 void TestPopup::failed_fetch_keeps_the_cards_data()
