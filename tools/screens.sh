@@ -8,6 +8,7 @@
 # demo day docked at the top: the bar at rest, revealed under the pointer,
 # and expanded. The Grand Slam day of the captured scoreboard (when
 # ../shared/fixtures is there). The demo day again on a screen at 200 %.
+# It fails when an expanded window's content is not wholly on the screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/screens}
@@ -39,6 +40,30 @@ window() {
 }
 # The window's scale: clicks are given in the window's own pixels at 100 %.
 scale=1
+# The expanded window's content, inside its shadow margin, must lie on the
+# screen: a window placed past an edge fails the run instead of showing only
+# in a picture. The window is the largest one of the app's (a tooltip is one
+# too).
+off_screen=()
+on_screen() {
+    local id margin=$((8 * scale)) root_w root_h X Y WIDTH HEIGHT SCREEN WINDOW
+    id=$(xdotool search --onlyvisible --class corvane 2>/dev/null | while read -r w; do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        echo "$((WIDTH * HEIGHT)) $w"
+    done | sort -n | tail -1 | cut -d' ' -f2) || true
+    if [ -z "$id" ]; then
+        off_screen+=("$1: no window")
+        echo "off screen: ${off_screen[-1]}" >&2
+        return
+    fi
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    read -r root_w root_h < <(xdotool getdisplaygeometry)
+    if [ $((X + margin)) -lt 0 ] || [ $((Y + margin)) -lt 0 ] ||
+        [ $((X + WIDTH - margin)) -gt "$root_w" ] || [ $((Y + HEIGHT - margin)) -gt "$root_h" ]; then
+        off_screen+=("$1: ${WIDTH}x${HEIGHT} at $X,$Y on ${root_w}x${root_h}")
+        echo "off screen: ${off_screen[-1]}" >&2
+    fi
+}
 # Clicks at a point given relative to the window's top-left corner.
 click() {
     local id x y
@@ -89,6 +114,7 @@ shot 01-collapsed-ticker 8
 click 446 31          # expand
 shot 02-date-bar-after-expand 0.3
 shot 03-expanded-list 3
+on_screen 03-expanded-list
 shot 04-banner 8
 click 293 31          # watchlist panel
 shot 05-watchlist-panel 2
@@ -110,6 +136,7 @@ stop_day
 start_day tools/demo_long_names.json
 click 446 31          # expand
 shot 11-long-names-dark 4
+on_screen 11-long-names-dark
 click 407 31          # light theme
 shot 12-long-names-light 2
 stop_day
@@ -123,12 +150,14 @@ xdotool mousemove $((X + 258)) 4   # onto the strip left on screen
 shot 15-docked-revealed 1
 click 446 31          # expand, from the revealed bar
 shot 16-docked-expanded 3
+on_screen 16-docked-expanded
 stop_day
 
 if [ -f ../shared/fixtures/espn/atp-scoreboard-2025-06-01-roland-garros-full.json ]; then
     start_day grand-slam
     click 446 31      # expand
     shot 17-grand-slam-day 6
+    on_screen 17-grand-slam-day
     stop_day
 fi
 
@@ -136,3 +165,9 @@ scale=2
 start_day tools/demo_day.json QT_SCALE_FACTOR=2
 click 446 31          # expand
 shot 13-expanded-list-200 4
+on_screen 13-expanded-list-200
+
+if [ ${#off_screen[@]} -gt 0 ]; then
+    printf 'screens.sh: a window off its screen: %s\n' "${off_screen[@]}" >&2
+    exit 1
+fi
