@@ -59,7 +59,7 @@ start_day() {
 
     mkdir -p "$home/.corvane"
     printf '[\n  "Iga Swiatek",\n  "Jannik Sinner"\n]' >"$home/.corvane/watchlist.json"
-    env "$@" HOME="$home" APPDATA="$home/AppData" CORVANE_TIME_SCALE=5 \
+    env "$@" CORVANE_HOME="$home" HOME="$home" APPDATA="$home/AppData" CORVANE_TIME_SCALE=5 \
         CORVANE_ESPN_API_BASE="$base" CORVANE_365_API_BASE="$base" CORVANE_365_WEB_ORIGIN="$base" \
         CORVANE_FLAGS_BASE="$base" ./build/bin/corvane >"$work/app.log" 2>&1 &
     day_pids+=($!)

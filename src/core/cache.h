@@ -40,7 +40,7 @@ private:
 bool is_safe_flag_code(const QString &code);
 
 // Raw flag PNG bytes per lower-case country code, in memory and in
-// <APPDATA or home>/Corvane/flags/<code>.png. Written by flag workers,
+// <APPDATA, else home_folder()>/Corvane/flags/<code>.png. Written by flag workers,
 // read by the GUI thread.
 class FlagCache final
 {

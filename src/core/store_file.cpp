@@ -143,9 +143,15 @@ LineBreak platform_line_break()
 #endif
 }
 
+QString home_folder()
+{
+    const QString home = qEnvironmentVariable("CORVANE_HOME");
+    return home.isEmpty() ? QDir::homePath() : home;
+}
+
 QString store_folder()
 {
-    return QDir::homePath() + QStringLiteral("/.corvane");
+    return home_folder() + QStringLiteral("/.corvane");
 }
 
 QString store_path(const QString &name)

@@ -64,9 +64,13 @@ private:
     mutable std::unordered_map<std::string, std::size_t> m_positions;
 };
 
-// $HOME/.corvane, from the home folder as it is at the time of the call.
+// The folder the profile lives in: $CORVANE_HOME when it is set and not
+// empty, else the user's home folder (on Windows the profile folder, which
+// no variable moves: HOME is not read there). Read at the time of the call.
+QString home_folder();
+// <home folder>/.corvane.
 QString store_folder();
-// $HOME/.corvane/<name>.
+// <home folder>/.corvane/<name>.
 QString store_path(const QString &name);
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -87,7 +91,7 @@ QByteArray with_line_breaks(const QByteArray &lf_text, LineBreak line_break);
 // Replaces the file's content through a temporary file and a rename. False
 // when the folder or the file cannot be written; the old file is then kept.
 bool write_file_atomically(const QString &path, const QByteArray &bytes);
-// Creates ~/.corvane when missing and writes the value in the store layout.
+// Creates the store folder when missing and writes the value in the store layout.
 // Never throws; false when the file could not be written.
 bool write_store(const QString &name, const nlohmann::ordered_json &value);
 

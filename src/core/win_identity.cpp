@@ -1,6 +1,7 @@
 #include "win_identity.h"
 
 #include "branding.h"
+#include "core/store_file.h"
 #include "core/win32_shell.h"
 
 #include <QDir>
@@ -60,8 +61,7 @@ void register_toast_identity(const QIcon &icon)
     if constexpr (!win32_shell::IS_WINDOWS)
         return;
 
-    const QString folder = QDir::homePath() + QStringLiteral("/.corvane");
-    const QString icon_path = save_icon_file(icon, folder);
+    const QString icon_path = save_icon_file(icon, store_folder());
     if (icon_path.isEmpty())
         return;
 

@@ -110,8 +110,7 @@ private:
                    const QString &program = QStringLiteral(CORVANE_APP_BINARY))
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("APPDATA"), home.path() + QStringLiteral("/AppData"));
+        home.set_in(env);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("CORVANE_TIME_SCALE"), QStringLiteral("60"));
         for (const char *name : {"CORVANE_ESPN_API_BASE", "CORVANE_365_API_BASE", "CORVANE_365_WEB_ORIGIN",
