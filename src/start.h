@@ -1,5 +1,10 @@
 #pragma once
 
+// For its entry point on MinGW, Qt renames every function called main to
+// qMain (in qwindowdefs.h): the program's main() and the one below must see
+// the same name in every file.
+#include <qwindowdefs.h>
+
 class MatchController;
 class PopupWindow;
 class QApplication;

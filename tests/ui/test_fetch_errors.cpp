@@ -191,8 +191,10 @@ private slots:
             answer_with_fault(faults.at(req.matches[1].str()), req, res, &server);
         };
         server.server().Get(SCOREBOARD_PATH, handler);
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
         std::unique_ptr<httplib::SSLServer> tls;
         std::thread tls_thread;
+#endif
         QString base;
         if (peer == QLatin1String("http")) {
             server.start();
@@ -208,6 +210,9 @@ private slots:
             // The reserved top-level name: the resolver fails it at once.
             base = QStringLiteral("http://corvane.invalid");
         } else {
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+            QSKIP("the test server has no TLS in this build (cpp-httplib without OpenSSL)");
+#else
             if (!m_has_certificate)
                 QSKIP("no openssl command to make a certificate with");
             tls = std::make_unique<httplib::SSLServer>(
@@ -220,6 +225,7 @@ private slots:
             while (!tls->is_running())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             base = QStringLiteral("https://127.0.0.1:%1").arg(port);
+#endif
         }
         qputenv("CORVANE_ESPN_API_BASE", base.toUtf8());
 
@@ -237,10 +243,12 @@ private slots:
         QVERIFY(errors.wait(10000));
         const QStringList warnings = ours(capture.warnings());
         server.release();
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
         if (tls) {
             tls->stop();
             tls_thread.join();
         }
+#endif
         qputenv("CORVANE_ESPN_API_BASE", "http://127.0.0.1:9");
 
         QCOMPARE(errors.at(0).at(0).toString(), text);

@@ -3,7 +3,11 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#ifdef Q_OS_WIN
+#include <QImageReader>
+#else
 #include <QSvgRenderer>
+#endif
 #include <QTest>
 
 namespace {
@@ -137,8 +141,9 @@ void TestTray::desktop_icon_is_the_painted_ball_data()
     QTest::newRow("menu size") << 256;
 }
 
-// The scalable icon that the desktop's menus show is a file of its own; it
-// must stay the picture that the program paints.
+// The scalable icon that the desktop's menus show is a file of its own, and
+// the Windows program's icon is rendered from it at build time: it must stay
+// the picture that the program paints.
 void TestTray::desktop_icon_is_the_painted_ball()
 {
     QFETCH(int, side);
@@ -147,6 +152,15 @@ void TestTray::desktop_icon_is_the_painted_ball()
     if (side == 32)
         QCOMPARE(painted, argb(tray_image(0)));
 
+#ifdef Q_OS_WIN
+    QImageReader reader(QStringLiteral(CORVANE_APP_ICO), "ico");
+    QImage drawn;
+    for (int i = 0; i < reader.imageCount() && drawn.size() != QSize(side, side); ++i) {
+        QVERIFY(reader.jumpToImage(i));
+        drawn = reader.read();
+    }
+    QCOMPARE(drawn.size(), QSize(side, side));
+#else
     QSvgRenderer svg(QStringLiteral(CORVANE_DESKTOP_DIR "/corvane.svg"));
     QVERIFY(svg.isValid());
     QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -155,6 +169,7 @@ void TestTray::desktop_icon_is_the_painted_ball()
     painter.setRenderHint(QPainter::Antialiasing);
     svg.render(&painter);
     painter.end();
+#endif
     drawn = argb(drawn);
 
     // Edges may be smoothed a little differently; colours and shapes not.

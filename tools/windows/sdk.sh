@@ -21,15 +21,10 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -n "${CORVANE_JOBS:-}" ]; then
-    jobs=$CORVANE_JOBS
-elif [ "${CI:-}" = true ]; then
-    jobs=$(nproc)
-else
-    jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
-fi
+# shellcheck source=common.sh
+source "$here/common.sh"
+jobs=$(corvane_jobs)
 
-triple=x86_64-w64-mingw32
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 
@@ -54,7 +49,7 @@ qt_options=(
     -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF
     -DFEATURE_printsupport=OFF -DFEATURE_vulkan=OFF -DFEATURE_concurrent=OFF
     -DFEATURE_icu=OFF -DFEATURE_zstd=OFF -DFEATURE_openssl=OFF -DFEATURE_schannel=ON
-    -DFEATURE_sql_sqlite=OFF -DFEATURE_testlib_selfcover=OFF
+    -DFEATURE_dynamicgl=OFF -DFEATURE_testlib_selfcover=OFF
     # Debian's tarball lacks the tablet (Wintab) headers.
     -DFEATURE_tabletevent=OFF
     # Qt's own copies of the image, font and text libraries.
