@@ -30,6 +30,21 @@ foreach(dir IN LISTS CORVANE_DLL_DIRS)
 endforeach()
 list(JOIN _wine_dirs ";" CORVANE_WINE_DLL_PATH)
 set(CORVANE_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+
+# The tests draw offscreen, where Qt reads its fonts from one folder: the
+# interface's fallback font (Inter) and DejaVu, as the Linux tests have them.
+set(CORVANE_TEST_FONTS "${CMAKE_BINARY_DIR}/fonts")
+# DejaVu Sans alone, the fallback of every family missing (Segoe UI).
+file(GLOB _fonts /usr/share/fonts/opentype/inter/*.otf /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf)
+list(FILTER _fonts EXCLUDE REGEX "DejaVuSansMono")
+if(NOT _fonts)
+    message(FATAL_ERROR "no fonts for the tests: apt-get install fonts-inter fonts-dejavu-core")
+endif()
+file(MAKE_DIRECTORY "${CORVANE_TEST_FONTS}")
+foreach(font IN LISTS _fonts)
+    get_filename_component(name "${font}" NAME)
+    file(CREATE_LINK "${font}" "${CORVANE_TEST_FONTS}/${name}" SYMBOLIC)
+endforeach()
 configure_file("${PROJECT_SOURCE_DIR}/tools/windows/wine-run.sh.in" "${CMAKE_BINARY_DIR}/wine-run" @ONLY
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-run")

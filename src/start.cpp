@@ -13,6 +13,7 @@
 #include "core/store_file.h"
 #include "core/watchlist.h"
 #include "core/win_identity.h"
+#include "quit_requests.h"
 #include "ui/styles.h"
 #include "ui/popup.h"
 #include "ui/tray.h"
@@ -23,53 +24,12 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QSocketNotifier>
 #include <QTimer>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
 // This long after start-up the instance listens even without a frame.
 constexpr int INSTANCE_LISTEN_FALLBACK_MS = 500;
-
-#ifdef Q_OS_UNIX
-int g_signal_fds[2] = {-1, -1};
-
-void on_quit_signal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(g_signal_fds[0], &byte, 1);
-}
-
-// Desktop sessions end programs with SIGTERM (and a terminal with SIGINT):
-// both end the event loop normally, so the process exits with code 0. Every
-// store has already written its file at its last change.
-void quit_on_termination_signals(QApplication &app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_fds) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signal_fds[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
-        notifier->setEnabled(false);
-        char byte = 0;
-        [[maybe_unused]] const auto got = ::read(g_signal_fds[1], &byte, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = &on_quit_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-}
-#else
-void quit_on_termination_signals(QApplication &) {}
-#endif
 
 // A developer knob for tests and the demo: CORVANE_TIME_SCALE=N runs the
 // refresh cycle N times faster (intervals divided by N, the cache's clock N
@@ -149,7 +109,7 @@ int main(int argc, char *argv[], StartObserver *observer)
     if (instance.claim(SingleInstance::Listening::Later) == SingleInstance::Claim::AlreadyRunning)
         return hand_over_to_running_instance(instance);
     const FontsReadAhead fonts;
-    quit_on_termination_signals(app);
+    quit_on_termination_requests(app);
     if (observer)
         observer->application_created(app);
     // Quitting ends running transfers at once instead of after their

@@ -124,7 +124,7 @@ private:
 
     void stop_app(QProcess &app)
     {
-        app.terminate(); // SIGTERM, as a desktop session ends programs
+        app.terminate(); // SIGTERM, as a desktop session ends programs (on Windows WM_CLOSE)
         QVERIFY(app.waitForFinished(5000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
@@ -299,6 +299,9 @@ private slots:
     // ends at its lock.
     void without_the_socket_module_the_app_runs_unreachable()
     {
+#ifndef Q_OS_LINUX
+        QSKIP("the socket is a module of its own on Linux alone");
+#endif
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString copy = folder.filePath(QStringLiteral("corvane"));

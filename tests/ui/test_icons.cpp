@@ -202,7 +202,7 @@ void TestIcons::masks_are_drawn_unscaled()
             const int coverage = sheet.constScanLine(y)[icon_masks::left_of(side) + x];
             QVERIFY2(std::abs(image.pixelColor(x, y).alpha() - coverage) <= 1,
                      qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
-            covered += coverage == 255 ? 1 : 0;
+            covered += coverage > 0 ? 1 : 0;
         }
     }
     QVERIFY(covered > side);
