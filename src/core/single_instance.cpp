@@ -3,7 +3,6 @@
 #include "core/instance_channel.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,9 +20,49 @@ namespace {
 // bytes on some systems, 108 on Linux).
 constexpr qsizetype MAX_SOCKET_PATH = 90;
 
+// The lines that a later start sends and the running instance answers.
+const QByteArray SHOW_REQUEST = "show";
+const QByteArray SHOWN_REPLY = "shown";
+const QByteArray MUTE_REQUEST = "mute ";
+const QByteArray UNMUTE_REQUEST = "unmute";
+const QByteArray MUTED_REPLY = "muted ";
+const QByteArray UNMUTED_REPLY = "unmuted";
+
 QByteArray folder_hash(const QString &folder)
 {
     return QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256).toHex().left(16);
+}
+
+QByteArray mute_request_line(const MuteRequest &request)
+{
+    switch (request.kind) {
+    case MuteRequest::Kind::For:
+        return MUTE_REQUEST + QByteArray::number(request.minutes);
+    case MuteRequest::Kind::UntilTomorrow:
+        return MUTE_REQUEST + "tomorrow";
+    case MuteRequest::Kind::Off:
+        break;
+    }
+    return UNMUTE_REQUEST;
+}
+
+std::optional<MuteRequest> mute_request_of(const QByteArray &line)
+{
+    if (line == UNMUTE_REQUEST)
+        return MuteRequest{MuteRequest::Kind::Off, 0};
+    if (line.startsWith(MUTE_REQUEST))
+        return parse_mute_length(QString::fromLatin1(line.mid(MUTE_REQUEST.size())));
+    return std::nullopt;
+}
+
+QByteArray iso_with_offset(const QDateTime &time)
+{
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate).toLatin1();
+}
+
+void say(const QString &line)
+{
+    std::fprintf(stderr, "corvane: %s\n", qPrintable(line));
 }
 
 } // namespace
@@ -45,12 +84,15 @@ QString instance_socket_name(const QString &profile_folder)
 SingleInstance::SingleInstance(const QString &profile_folder, QObject *parent)
     : QObject(parent)
     , m_folder(profile_folder)
+    , m_lock_path(profile_folder + QStringLiteral("/instance.lock"))
     , m_socket_name(instance_socket_name(profile_folder))
-    , m_lock(profile_folder + QStringLiteral("/instance.lock"))
+    , m_lock(m_lock_path)
 {
     // Only a lock whose process has ended is left behind: a running
     // instance keeps its lock however long it runs.
     m_lock.setStaleLockTime(0);
+    m_lock_refresh.setInterval(LOCK_REFRESH_MS);
+    connect(&m_lock_refresh, &QTimer::timeout, this, &SingleInstance::refresh_lock);
 }
 
 SingleInstance::~SingleInstance()
@@ -67,6 +109,7 @@ SingleInstance::Claim SingleInstance::claim(Listening listening)
         return Claim::Unguarded;
     if (!take_lock())
         return m_lock.error() == QLockFile::LockFailedError ? Claim::AlreadyRunning : Claim::Unguarded;
+    m_lock_refresh.start();
     if (listening == Listening::Now)
         listen();
     return Claim::First;
@@ -78,18 +121,45 @@ bool SingleInstance::take_lock()
         return true;
     if (m_lock.error() != QLockFile::LockFailedError)
         return false;
-    // A lock file that names no process cannot be checked. Once it is old
-    // enough not to be one that another start is writing right now, it is
-    // what a crash left, and would otherwise keep every later start out.
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    const QFileInfo info(m_folder + QStringLiteral("/instance.lock"));
-    if (m_lock.getLockInfo(&pid, &host, &app) ||
-        qAbs(info.lastModified().msecsTo(QDateTime::currentDateTime())) < UNREADABLE_LOCK_AGE_MS)
+    const QDateTime modified = QFileInfo(m_lock_path).lastModified();
+    if (!lock_is_abandoned(modified))
+        return false;
+    // Only the file that was judged: a start that took it over meanwhile
+    // has written a new one.
+    if (QFileInfo(m_lock_path).lastModified() != modified)
         return false;
     m_lock.removeStaleLockFile();
     return m_lock.tryLock(0);
+}
+
+bool SingleInstance::lock_is_abandoned(const QDateTime &modified) const
+{
+    const qint64 age_ms = qAbs(modified.msecsTo(QDateTime::currentDateTime()));
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    // A lock file that names no process cannot be checked. Once it is old
+    // enough not to be one that another start is writing right now, it is
+    // what a crash left, and would otherwise keep every later start out.
+    if (!m_lock.getLockInfo(&pid, &host, &app))
+        return age_ms >= UNREADABLE_LOCK_AGE_MS;
+    // Qt could not tell its holder gone: another machine's process (a
+    // restored or shared home folder), or one of this machine that lives.
+    // A live instance touches its lock every hour and takes connections.
+    if (age_ms < ABANDONED_LOCK_AGE_S * 1000)
+        return false;
+    QString error;
+    const std::unique_ptr<InstanceChannel> channel = open_instance_channel(&error);
+    return !channel || !channel->answers(m_socket_name, PROBE_TIMEOUT_MS);
+}
+
+void SingleInstance::refresh_lock() const
+{
+    // Opened for reading only: the lock's own handle keeps others from
+    // writing it on some systems.
+    QFile file(m_lock_path);
+    if (file.open(QIODevice::ReadOnly))
+        file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
 }
 
 void SingleInstance::listen()
@@ -102,19 +172,69 @@ void SingleInstance::listen()
     QString error;
     m_channel = open_instance_channel(&error);
     if (!m_channel) {
-        std::fprintf(stderr, "corvane: later starts cannot reach this one: %s\n", qPrintable(error));
+        say(QStringLiteral("later starts cannot reach this one: %1").arg(error));
         return;
     }
-    m_channel->listen(m_socket_name, m_request_timeout_ms, [this] { emit show_requested(); });
+    InstanceChannel::Listener listener;
+    listener.name = m_socket_name;
+    listener.request_timeout_ms = m_request_timeout_ms;
+    listener.check_ms = m_listen_check_ms;
+    listener.answer = [this](const QByteArray &request) { return answer(request); };
+    listener.state_changed = [](bool listening, const QString &why) {
+        say(listening ? QStringLiteral("later starts can reach this one again")
+                      : QStringLiteral("later starts cannot reach this one: %1").arg(why));
+    };
+    m_channel->listen(std::move(listener));
 }
 
-bool SingleInstance::ask_to_show(int timeout_ms) const
+QByteArray SingleInstance::answer(const QByteArray &request)
+{
+    if (request == SHOW_REQUEST) {
+        emit show_requested();
+        return SHOWN_REPLY;
+    }
+    const std::optional<MuteRequest> mute = mute_request_of(request);
+    if (!mute || !m_mute_handler)
+        return {};
+    const QDateTime until = m_mute_handler(*mute);
+    return until.isValid() ? MUTED_REPLY + iso_with_offset(until) : UNMUTED_REPLY;
+}
+
+std::optional<QByteArray> SingleInstance::ask(const QByteArray &request, int timeout_ms) const
 {
     QString error;
     const std::unique_ptr<InstanceChannel> channel = open_instance_channel(&error);
     if (!channel) {
-        std::fprintf(stderr, "corvane: cannot reach the running instance: %s\n", qPrintable(error));
-        return false;
+        say(QStringLiteral("cannot reach the running instance: %1").arg(error));
+        return std::nullopt;
     }
-    return channel->ask_to_show(m_socket_name, timeout_ms);
+    return channel->ask(m_socket_name, request, timeout_ms);
+}
+
+bool SingleInstance::ask_to_show(int timeout_ms) const
+{
+    return ask(SHOW_REQUEST, timeout_ms) == SHOWN_REPLY;
+}
+
+std::optional<QDateTime> SingleInstance::ask_to_mute(const MuteRequest &request, int timeout_ms) const
+{
+    const std::optional<QByteArray> reply = ask(mute_request_line(request), timeout_ms);
+    if (reply == UNMUTED_REPLY)
+        return QDateTime();
+    if (!reply || !reply->startsWith(MUTED_REPLY))
+        return std::nullopt;
+    const QDateTime until = QDateTime::fromString(QString::fromLatin1(reply->mid(MUTED_REPLY.size())), Qt::ISODate);
+    return until.isValid() ? std::optional<QDateTime>(until.toLocalTime()) : std::nullopt;
+}
+
+QString SingleInstance::lock_advice() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    const QString holder = m_lock.getLockInfo(&pid, &host, &app)
+        ? QStringLiteral(", held by process %1 on %2").arg(pid).arg(host.isEmpty() ? QStringLiteral("?") : host)
+        : QString();
+    return QStringLiteral("if no Corvane runs on this profile, remove %1%2")
+        .arg(QDir::toNativeSeparators(m_lock_path), holder);
 }

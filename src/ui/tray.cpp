@@ -2,6 +2,7 @@
 
 #include "branding.h"
 #include "core/controller.h"
+#include "core/mute.h"
 #include "ui/desktop_notifications.h"
 #include "ui/icons.h"
 #include "ui/popup.h"
@@ -102,9 +103,10 @@ QIcon tray_icon(int live_count)
     return icon_for_screens([live_count](qreal ratio) { return QPixmap::fromImage(tray_image(live_count, ratio)); });
 }
 
-TennisTrayIcon::TennisTrayIcon(PopupWindow &popup, QObject *parent)
+TennisTrayIcon::TennisTrayIcon(PopupWindow &popup, NotificationMute *mute, QObject *parent)
     : QSystemTrayIcon(parent)
     , m_popup(popup)
+    , m_mute(mute)
     , m_menu(std::make_unique<QMenu>())
     , m_tray_available(&QSystemTrayIcon::isSystemTrayAvailable)
     , m_desktop(make_desktop_notifications())
@@ -118,6 +120,8 @@ TennisTrayIcon::TennisTrayIcon(PopupWindow &popup, QObject *parent)
     m_menu->addAction(QStringLiteral("Abrir"), this, &TennisTrayIcon::toggle_popup);
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Atualizar agora"), this, [this] { m_popup.controller().refresh_now(); });
+    if (m_mute)
+        _add_mute_menu();
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Fechar"), this, [] { QCoreApplication::quit(); });
     setContextMenu(m_menu.get());
@@ -131,6 +135,32 @@ TennisTrayIcon::TennisTrayIcon(PopupWindow &popup, QObject *parent)
 TennisTrayIcon::~TennisTrayIcon()
 {
     setContextMenu(nullptr);
+}
+
+void TennisTrayIcon::_add_mute_menu()
+{
+    QMenu *mute_menu = m_menu->addMenu(QStringLiteral("Silenciar notificações"));
+    const auto entry = [this, mute_menu](const QString &text, MuteRequest request) {
+        return mute_menu->addAction(text, this, [this, request] { m_mute->apply(request); });
+    };
+    m_unmute = entry(QStringLiteral("Reativar notificações"), {MuteRequest::Kind::Off, 0});
+    m_unmute_separator = mute_menu->addSeparator();
+    // While muted these move the end, earlier or later.
+    entry(QStringLiteral("Por 1 hora"), {MuteRequest::Kind::For, 60});
+    entry(QStringLiteral("Por 3 horas"), {MuteRequest::Kind::For, 3 * 60});
+    entry(QStringLiteral("Até amanhã"), {MuteRequest::Kind::UntilTomorrow, 0});
+    connect(m_mute, &NotificationMute::changed, this, &TennisTrayIcon::_show_mute);
+    _show_mute();
+}
+
+void TennisTrayIcon::_show_mute()
+{
+    const bool muted = m_mute->is_muted();
+    m_unmute->setVisible(muted);
+    m_unmute_separator->setVisible(muted);
+    const QString name = QString::fromLatin1(APP_NAME);
+    setToolTip(muted ? name + QStringLiteral(" — silenciado até ") + mute_end_text(m_mute->until(), m_mute->now())
+                     : name);
 }
 
 void TennisTrayIcon::update_live_count(int count)
