@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/single_instance.h"
 #include "core/store_file.h"
+#include "core/thread_exit.h"
 #include "core/watchlist.h"
 #include "core/win_identity.h"
 #include "quit_requests.h"
@@ -112,6 +113,9 @@ namespace start {
 
 int main(int argc, char *argv[], StartObserver *observer)
 {
+    // Before any thread and any regular expression.
+    make_thread_exit_safe();
+
     // The program's own options: --help and a malformed line end here,
     // before anything is loaded. The other arguments go on to Qt.
     CommandLine command = parse_command_line(argc, argv);
