@@ -25,9 +25,11 @@ QString instance_socket_name(const QString &profile_folder);
 // start holds a lock file in the folder and listens on the folder's local
 // socket; a later start finds the lock held, asks the running instance
 // through the socket to show its window (or to mute its notifications), and
-// ends. A lock left behind by an instance that died is taken over, and so is
-// one that has not been refreshed for a day and for which no instance
-// answers (left by another machine that shares or once had the folder).
+// ends. A lock left behind by an instance that died is taken over. On
+// Windows, which keeps a held file from being deleted, so is every lock file
+// that can be deleted; elsewhere so is one that has not been refreshed for a
+// day and for which no instance answers (left by another machine that
+// shares or once had the folder).
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -42,16 +44,17 @@ public:
 
     // A request not finished this long after it connected is dropped.
     static constexpr int REQUEST_TIMEOUT_MS = 2000;
-    // A lock file that cannot be read (cut short by a crash while it was
-    // written) counts as left behind once it is this old.
+    // Where a held lock file may be deleted (not on Windows): a lock file
+    // that cannot be read (cut short by a crash while it was written) counts
+    // as left behind once it is this old.
     static constexpr int UNREADABLE_LOCK_AGE_MS = 5000;
     // The socket is looked at this often, and listened on again once it can
     // be when it stopped.
     static constexpr int LISTEN_CHECK_MS = 2000;
-    // The running instance touches its lock file this often, so that a lock
-    // untouched for ABANDONED_LOCK_AGE_S has no live holder, wherever that
-    // was (the lock of another machine names a process that cannot be
-    // checked from here).
+    // There too, the running instance touches its lock file this often, so
+    // that a lock untouched for ABANDONED_LOCK_AGE_S has no live holder,
+    // wherever that was (the lock of another machine names a process that
+    // cannot be checked from here).
     static constexpr int LOCK_REFRESH_MS = 60 * 60 * 1000;
     static constexpr qint64 ABANDONED_LOCK_AGE_S = 24 * 60 * 60;
     // How long an abandoned-looking lock's instance has to take a connection.
@@ -106,9 +109,10 @@ signals:
     void show_requested();
 
 private:
+    // The system's own (single_instance_posix.cpp, single_instance_windows.cpp).
     bool take_lock();
-    bool lock_is_abandoned(const QDateTime &modified) const;
-    void refresh_lock() const;
+    void keep_lock_fresh();
+
     QByteArray answer(const QByteArray &request);
     std::optional<QByteArray> ask(const QByteArray &request, int timeout_ms) const;
 

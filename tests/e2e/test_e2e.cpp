@@ -69,6 +69,13 @@ QList<Event> history_events(const TempHome &home)
     return out;
 }
 
+// What a program wrote on a channel, its system's line breaks (CR LF on
+// Windows) as LF.
+QByteArray lf_text(QByteArray text)
+{
+    return text.replace("\r\n", "\n");
+}
+
 QString describe(const QList<Event> &events)
 {
     QStringList lines;
@@ -145,7 +152,7 @@ private:
 
     static QByteArray read_stderr(QProcess &app, QByteArray &so_far)
     {
-        so_far += app.readAllStandardError();
+        so_far += lf_text(app.readAllStandardError());
         return so_far;
     }
 
@@ -165,8 +172,8 @@ private:
             later.waitForFinished();
             return {-1, {}, "did not end in time"};
         }
-        return {later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1, later.readAllStandardOutput(),
-                later.readAllStandardError()};
+        return {later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1,
+                lf_text(later.readAllStandardOutput()), lf_text(later.readAllStandardError())};
     }
 
     // Waits until the app has asked for the scoreboard `count` more times.
@@ -391,7 +398,7 @@ private slots:
         QProcess running;
         const QDateTime before = QDateTime::currentDateTime();
         start_running(running, home, QStringLiteral(CORVANE_APP_BINARY), {QStringLiteral("--mute"), QStringLiteral("45")});
-        const QByteArray out = running.readAllStandardOutput();
+        const QByteArray out = lf_text(running.readAllStandardOutput());
         QVERIFY2(out.startsWith("corvane: silenced until ") && out.count('\n') == 1, out.constData());
         const ordered_json settings = load_json(home.store_file(QStringLiteral("settings.json")));
         QVERIFY(settings.is_object() && settings.contains("muted_until"));
@@ -405,19 +412,25 @@ private slots:
     }
 
     // A lock left by another machine (a restored or shared home folder)
-    // names a process that cannot be checked from here. A start that gets
-    // no answer says which file keeps it out; once the lock has gone
-    // untouched for a day, a start takes it over and runs.
+    // names a process that cannot be checked from here. While it may still
+    // be held (on Windows while a process holds the file open, as that
+    // machine's instance would; elsewhere until it has gone untouched for a
+    // day), a start gets no answer and says which file keeps it out; then a
+    // start takes it over and runs.
     void a_lock_left_by_another_machine()
     {
         TempHome home;
         home.write_store_file(QStringLiteral("instance.lock"), "4242\ncorvane\nanother-machine\n");
-        const Ended kept_out = run_to_end(home, {}, SingleInstance::ANSWER_TIMEOUT_MS + 10000);
-        QCOMPARE(kept_out.code, 0);
-        const QByteArray advice = "corvane: already running; it did not answer; if no Corvane runs on this profile, remove "
-            + QFile::encodeName(QDir::toNativeSeparators(home.store_file(QStringLiteral("instance.lock"))))
-            + ", held by process 4242 on another-machine\n";
-        QVERIFY2(kept_out.err.contains(advice), kept_out.err.constData());
+        {
+            QFile holder(home.store_file(QStringLiteral("instance.lock")));
+            QVERIFY(holder.open(QIODevice::ReadOnly));
+            const Ended kept_out = run_to_end(home, {}, SingleInstance::ANSWER_TIMEOUT_MS + 10000);
+            QCOMPARE(kept_out.code, 0);
+            const QByteArray advice = "corvane: already running; it did not answer; if no Corvane runs on this profile, remove "
+                + QFile::encodeName(QDir::toNativeSeparators(home.store_file(QStringLiteral("instance.lock"))))
+                + ", held by process 4242 on another-machine\n";
+            QVERIFY2(kept_out.err.contains(advice), kept_out.err.constData());
+        }
 
         {
             QFile lock(home.store_file(QStringLiteral("instance.lock")));
