@@ -89,6 +89,23 @@ int pass_mute_to_running_instance(const SingleInstance &instance, const MuteRequ
     return 0;
 }
 
+// A start with --quit: the running instance ends, and this start waits
+// for it (the installer does this before it replaces the program). With
+// none running there is nothing to end.
+int end_running_instance(SingleInstance &instance, SingleInstance::Claim claim)
+{
+    if (claim != SingleInstance::Claim::AlreadyRunning) {
+        std::fputs("corvane: not running\n", stderr);
+        return 0;
+    }
+    if (!instance.ask_to_quit(SingleInstance::QUIT_TIMEOUT_MS)) {
+        say_it_did_not_answer(instance);
+        return 1;
+    }
+    std::fputs("corvane: the running instance has ended\n", stderr);
+    return 0;
+}
+
 // Reading the system's fonts (the font configuration and the list of
 // families) takes several milliseconds. A thread of its own reads them while
 // start-up builds the window, whose first text then finds them ready; the
@@ -128,6 +145,13 @@ int main(int argc, char *argv[], StartObserver *observer)
         return 2;
     }
     int qt_argc = int(command.rest.size()) - 1;
+    // --quit needs no window system (the installer runs it, whatever the
+    // session has): the request and the wait, and the end.
+    if (command.quit) {
+        const QCoreApplication core(qt_argc, command.rest.data());
+        SingleInstance instance(store_folder());
+        return end_running_instance(instance, instance.claim(SingleInstance::Listening::Later));
+    }
 
     // Before any thread starts: the memory of each fetch goes back to the
     // system when the fetch ends. libcurl is loaded and set up by the first
@@ -208,6 +232,12 @@ int main(int argc, char *argv[], StartObserver *observer)
         tray.open_popup();
         std::fprintf(stderr, "corvane: window shown for another start (%s)\n",
                      !popup.isVisible() ? "hidden" : popup.is_collapsed() ? "collapsed" : "expanded");
+    });
+    // A later start asked this one to end: it does once the answer is out,
+    // as from the tray menu's "Fechar".
+    QObject::connect(&instance, &SingleInstance::quit_requested, &app, [] {
+        std::fputs("corvane: ending for another start\n", stderr);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     });
     // A later start's mute request, likewise told on stderr.
     instance.set_mute_handler([&mute](const MuteRequest &request) {

@@ -4,8 +4,10 @@
 #include "core/single_instance_platform.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <cstdio>
 
@@ -18,6 +20,8 @@ const QByteArray MUTE_REQUEST = "mute ";
 const QByteArray UNMUTE_REQUEST = "unmute";
 const QByteArray MUTED_REPLY = "muted ";
 const QByteArray UNMUTED_REPLY = "unmuted";
+const QByteArray QUIT_REQUEST = "quit";
+const QByteArray QUITTING_REPLY = "quitting";
 
 QByteArray mute_request_line(const MuteRequest &request)
 {
@@ -128,6 +132,10 @@ QByteArray SingleInstance::answer(const QByteArray &request)
         emit show_requested();
         return SHOWN_REPLY;
     }
+    if (request == QUIT_REQUEST) {
+        emit quit_requested();
+        return QUITTING_REPLY;
+    }
     const std::optional<MuteRequest> mute = mute_request_of(request);
     if (!mute || !m_mute_handler)
         return {};
@@ -149,6 +157,21 @@ std::optional<QByteArray> SingleInstance::ask(const QByteArray &request, int tim
 bool SingleInstance::ask_to_show(int timeout_ms) const
 {
     return ask(SHOW_REQUEST, timeout_ms) == SHOWN_REPLY;
+}
+
+bool SingleInstance::ask_to_quit(int timeout_ms)
+{
+    QDeadlineTimer deadline(timeout_ms);
+    // The answer may be lost as the instance ends; the lock goes with the
+    // end, which is what counts (a start that took the lock meanwhile is no
+    // longer the instance that ran either).
+    ask(QUIT_REQUEST, timeout_ms);
+    while (claim(Listening::Later) != Claim::First) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(QUIT_POLL_MS);
+    }
+    return true;
 }
 
 std::optional<QDateTime> SingleInstance::ask_to_mute(const MuteRequest &request, int timeout_ms) const

@@ -86,6 +86,10 @@ public:
     // From a later start: asks the running instance to show its window.
     // True when it confirmed within the time-out.
     bool ask_to_show(int timeout_ms) const;
+    // From a later start: asks the running instance to end, and waits
+    // until it has let go of the lock, which this one then holds. True when
+    // that happened within the time-out.
+    bool ask_to_quit(int timeout_ms);
     // From a later start: passes a mute request on; the mute's end after it
     // (invalid when the mute is off), or nothing when no answer came.
     std::optional<QDateTime> ask_to_mute(const MuteRequest &request, int timeout_ms) const;
@@ -98,6 +102,10 @@ public:
     // (a cold disk, a loaded machine) can hold for a second or more; a
     // healthy one answers in milliseconds, so only a hung one costs the wait.
     static constexpr int ANSWER_TIMEOUT_MS = 5000;
+    // How long a later start waits for the running instance to end (it
+    // writes nothing on the way out), and how often it looks.
+    static constexpr int QUIT_TIMEOUT_MS = 10000;
+    static constexpr int QUIT_POLL_MS = 50;
 
     // Seams for tests.
     void set_request_timeout_ms(int ms) { m_request_timeout_ms = ms; }
@@ -107,6 +115,8 @@ public:
 signals:
     // Another start asked for the window.
     void show_requested();
+    // Another start asked this instance to end (it waits for the end).
+    void quit_requested();
 
 private:
     // The system's own (single_instance_posix.cpp, single_instance_windows.cpp).

@@ -13,6 +13,7 @@
 #include <QSysInfo>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -342,6 +343,41 @@ private slots:
     }
 
     // An instance without a mute (one built before there was any) hangs up.
+    // A later start with --quit: the running instance is asked to end, and
+    // the later start waits until it has let go of the lock, which it then
+    // holds. One that does not end keeps it waiting until the time-out.
+    void a_later_start_waits_for_the_running_one_to_end_data()
+    {
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("it ends") << true;
+        QTest::newRow("it goes on") << false;
+    }
+
+    void a_later_start_waits_for_the_running_one_to_end()
+    {
+        QFETCH(bool, ends);
+        TempHome home;
+        auto running = std::make_unique<SingleInstance>(profile(home));
+        QCOMPARE(running->claim(), SingleInstance::Claim::First);
+        int asked = 0;
+        connect(running.get(), &SingleInstance::quit_requested, this, [&] {
+            ++asked;
+            if (ends)
+                QTimer::singleShot(0, this, [&running] { running.reset(); });
+        });
+        SingleInstance later(profile(home));
+        QCOMPARE(later.claim(), SingleInstance::Claim::AlreadyRunning);
+        std::atomic<bool> quit{false};
+        const std::unique_ptr<QThread> thread(QThread::create([&] { quit = later.ask_to_quit(ends ? 10000 : 500); }));
+        thread->start();
+        QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 15000);
+        QCOMPARE(asked, 1);
+        QCOMPARE(quit.load(), ends);
+        QCOMPARE(running == nullptr, ends);
+        if (ends)
+            QCOMPARE(read_file(lock_file(home)).split('\n').first(), QByteArray::number(QCoreApplication::applicationPid()));
+    }
+
     void a_mute_request_without_a_mute_gets_no_answer()
     {
         TempHome home;

@@ -390,6 +390,30 @@ private slots:
         stop_app(running);
     }
 
+    // corvane --quit, as the installer runs it before it replaces the
+    // program: the running one ends with 0 and the later start, once it
+    // has, with 0 too. With none running, it says so and starts nothing.
+    void a_quit_request_ends_the_running_instance()
+    {
+        TempHome home;
+        const QString lock = home.store_file(QStringLiteral("instance.lock"));
+        QProcess running;
+        start_running(running, home);
+        const Ended quit = run_to_end(home, {QStringLiteral("--quit")}, SingleInstance::QUIT_TIMEOUT_MS + 5000);
+        QCOMPARE(quit.code, 0);
+        QVERIFY2(quit.err.contains("corvane: the running instance has ended\n"), quit.err.constData());
+        QVERIFY(running.waitForFinished(5000));
+        QCOMPARE(running.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(running.exitCode(), 0);
+        QVERIFY(lf_text(running.readAllStandardError()).contains("corvane: ending for another start\n"));
+        QVERIFY(!QFileInfo::exists(lock));
+
+        const Ended none = run_to_end(home, {QStringLiteral("--quit")});
+        QCOMPARE(none.code, 0);
+        QVERIFY2(none.err.contains("corvane: not running\n"), none.err.constData());
+        QVERIFY(!QFileInfo::exists(lock));
+    }
+
     // With none running, a start with a mute request is the running
     // instance, muted from the start, and a later start reaches it.
     void a_start_with_a_mute_request_runs_muted()
