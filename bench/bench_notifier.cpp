@@ -62,6 +62,7 @@ MatchList day(int n, int step)
 void BM_process(benchmark::State &state)
 {
     QTemporaryDir home;
+    qputenv("CORVANE_HOME", QFile::encodeName(home.path()));
     qputenv("HOME", QFile::encodeName(home.path()));
     SettingsStore settings;
     settings.set(QStringLiteral("notify_event_game"), true);

@@ -25,6 +25,7 @@ struct Home {
 
     Home()
     {
+        qputenv("CORVANE_HOME", QFile::encodeName(dir.path()));
         qputenv("HOME", QFile::encodeName(dir.path()));
         QDir().mkpath(store_folder());
     }

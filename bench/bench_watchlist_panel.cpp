@@ -40,6 +40,7 @@ struct Profile {
 
     Profile()
     {
+        qputenv("CORVANE_HOME", dir.path().toLocal8Bit());
         qputenv("HOME", dir.path().toLocal8Bit());
         qputenv("APPDATA", dir.path().toLocal8Bit());
         watchlist = std::make_unique<WatchlistStore>();

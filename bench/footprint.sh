@@ -97,7 +97,7 @@ start_server() {
 # app_env BASE PROFILE : the environment of one app run.
 app_env() {
     mkdir -p "$2"
-    echo "HOME=$2 APPDATA=$2/appdata XDG_RUNTIME_DIR=$work/runtime CORVANE_ESPN_API_BASE=$1" \
+    echo "CORVANE_HOME=$2 HOME=$2 APPDATA=$2/appdata XDG_RUNTIME_DIR=$work/runtime CORVANE_ESPN_API_BASE=$1" \
          "CORVANE_365_API_BASE=$1 CORVANE_365_WEB_ORIGIN=$1 CORVANE_FLAGS_BASE=$1"
 }
 

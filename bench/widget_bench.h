@@ -16,6 +16,7 @@ inline int run_widget_benchmarks(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
+    qputenv("CORVANE_HOME", home.path().toLocal8Bit());
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("APPDATA", home.path().toLocal8Bit());
     for (const char *host : {"CORVANE_ESPN_API_BASE", "CORVANE_365_API_BASE", "CORVANE_FLAGS_BASE"})

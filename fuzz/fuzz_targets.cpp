@@ -244,6 +244,7 @@ void prepare_scratch_home()
                                   : QDir::tempPath() + QStringLiteral("/corvane-fuzz-XXXXXX"));
     if (!home.isValid())
         fail("setup", "cannot create a temporary home folder");
+    qputenv("CORVANE_HOME", QFile::encodeName(home.path()));
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("APPDATA", QFile::encodeName(home.path()));
 }

@@ -14,7 +14,7 @@
 // them per input; the regression test replays the saved inputs of
 // tests/data/fuzz/<name>/ through the same functions in every build.
 //
-// The store targets write the input to $HOME/.corvane/<file>: HOME must point
+// The store targets write the input to $CORVANE_HOME/.corvane/<file>: it must point
 // at a scratch folder (prepare_scratch_home() or a test's TempHome).
 namespace fuzz {
 
@@ -41,7 +41,7 @@ struct Target {
 // Every target, by the name of its fuzz program without "fuzz_".
 const std::vector<Target> &all_targets();
 
-// Points HOME and APPDATA at a new temporary folder for the rest of the
+// Points CORVANE_HOME, HOME and APPDATA at a new temporary folder for the rest of the
 // process (the fuzz programs call it once at start).
 void prepare_scratch_home();
 

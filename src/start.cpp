@@ -14,8 +14,10 @@
 #include "core/settings.h"
 #include "core/single_instance.h"
 #include "core/store_file.h"
+#include "core/thread_exit.h"
 #include "core/watchlist.h"
 #include "core/win_identity.h"
+#include "quit_requests.h"
 #include "ui/notification_channels.h"
 #include "ui/styles.h"
 #include "ui/popup.h"
@@ -29,53 +31,12 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFontDatabase>
-#include <QSocketNotifier>
 #include <QTimer>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
 // This long after start-up the instance listens even without a frame.
 constexpr int INSTANCE_LISTEN_FALLBACK_MS = 500;
-
-#ifdef Q_OS_UNIX
-int g_signal_fds[2] = {-1, -1};
-
-void on_quit_signal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(g_signal_fds[0], &byte, 1);
-}
-
-// Desktop sessions end programs with SIGTERM (and a terminal with SIGINT):
-// both end the event loop normally, so the process exits with code 0. Every
-// store has already written its file at its last change.
-void quit_on_termination_signals(QApplication &app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_fds) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signal_fds[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
-        notifier->setEnabled(false);
-        char byte = 0;
-        [[maybe_unused]] const auto got = ::read(g_signal_fds[1], &byte, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = &on_quit_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-}
-#else
-void quit_on_termination_signals(QApplication &) {}
-#endif
 
 // A developer knob for tests and the demo: CORVANE_TIME_SCALE=N runs the
 // refresh cycle N times faster (intervals divided by N, the cache's clock N
@@ -128,6 +89,23 @@ int pass_mute_to_running_instance(const SingleInstance &instance, const MuteRequ
     return 0;
 }
 
+// A start with --quit: the running instance ends, and this start waits
+// for it (the installer does this before it replaces the program). With
+// none running there is nothing to end.
+int end_running_instance(SingleInstance &instance, SingleInstance::Claim claim)
+{
+    if (claim != SingleInstance::Claim::AlreadyRunning) {
+        std::fputs("corvane: not running\n", stderr);
+        return 0;
+    }
+    if (!instance.ask_to_quit(SingleInstance::QUIT_TIMEOUT_MS)) {
+        say_it_did_not_answer(instance);
+        return 1;
+    }
+    std::fputs("corvane: the running instance has ended\n", stderr);
+    return 0;
+}
+
 // Reading the system's fonts (the font configuration and the list of
 // families) takes several milliseconds. A thread of its own reads them while
 // start-up builds the window, whose first text then finds them ready; the
@@ -152,6 +130,9 @@ namespace start {
 
 int main(int argc, char *argv[], StartObserver *observer)
 {
+    // Before any thread and any regular expression.
+    make_thread_exit_safe();
+
     // The program's own options: --help and a malformed line end here,
     // before anything is loaded. The other arguments go on to Qt.
     CommandLine command = parse_command_line(argc, argv);
@@ -164,6 +145,13 @@ int main(int argc, char *argv[], StartObserver *observer)
         return 2;
     }
     int qt_argc = int(command.rest.size()) - 1;
+    // --quit needs no window system (the installer runs it, whatever the
+    // session has): the request and the wait, and the end.
+    if (command.quit) {
+        const QCoreApplication core(qt_argc, command.rest.data());
+        SingleInstance instance(store_folder());
+        return end_running_instance(instance, instance.claim(SingleInstance::Listening::Later));
+    }
 
     // Before any thread starts: the memory of each fetch goes back to the
     // system when the fetch ends. libcurl is loaded and set up by the first
@@ -189,7 +177,7 @@ int main(int argc, char *argv[], StartObserver *observer)
         return command.mute ? pass_mute_to_running_instance(instance, *command.mute)
                             : hand_over_to_running_instance(instance);
     const FontsReadAhead fonts;
-    quit_on_termination_signals(app);
+    quit_on_termination_requests(app);
     if (observer)
         observer->application_created(app);
     // Quitting ends running transfers at once instead of after their
@@ -244,6 +232,12 @@ int main(int argc, char *argv[], StartObserver *observer)
         tray.open_popup();
         std::fprintf(stderr, "corvane: window shown for another start (%s)\n",
                      !popup.isVisible() ? "hidden" : popup.is_collapsed() ? "collapsed" : "expanded");
+    });
+    // A later start asked this one to end: it does once the answer is out,
+    // as from the tray menu's "Fechar".
+    QObject::connect(&instance, &SingleInstance::quit_requested, &app, [] {
+        std::fputs("corvane: ending for another start\n", stderr);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     });
     // A later start's mute request, likewise told on stderr.
     instance.set_mute_handler([&mute](const MuteRequest &request) {

@@ -1,5 +1,11 @@
 #pragma once
 
+// For its entry point, Qt renames every function called main to qMain (in
+// qwindowdefs.h) in a Windows GUI program built with MinGW: the program's
+// main() and the one below must see the same name in every file of one
+// program.
+#include <qwindowdefs.h>
+
 class MatchController;
 class PopupWindow;
 class QApplication;

@@ -1,4 +1,4 @@
-// Checks that every store file in a folder (by default $HOME/.corvane) reads
+// Checks that every store file in a folder (by default the profile folder, $CORVANE_HOME/.corvane or ~/.corvane) reads
 // as a store: strict UTF-8 without byte-order mark and valid JSON, by the
 // stores' own reader. Prints one line per file; exit status 1 when any file
 // is unreadable or invalid, 2 when the folder is missing.

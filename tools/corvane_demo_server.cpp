@@ -13,17 +13,19 @@
 
 #include "demo/simulation.h"
 
+#include "demo/stop_request.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <QBuffer>
 #include <QColor>
+#include <QDate>
 #include <QImage>
 #include <QPainter>
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <cstdio>
 #include <ctime>
@@ -89,12 +91,7 @@ bool parse_iso(const std::string &text, long *days)
 
 std::string local_today()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
+    return QDate::currentDate().toString(Qt::ISODate).toStdString();
 }
 
 class DemoDay
@@ -496,12 +493,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    // SIGINT and SIGTERM stop the server from a thread of its own.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    stop_request::prepare();
 
     DemoDay day(std::move(scenario), options);
     httplib::Server server;
@@ -580,18 +572,14 @@ int main(int argc, char **argv)
     day.m_flags_base = "http://127.0.0.1:" + std::to_string(port);
     std::cout << "listening on http://127.0.0.1:" << port << std::endl;
 
-    std::thread waiter([&server, stop_signals] {
-        int sig = 0;
-        sigwait(&stop_signals, &sig);
+    {
+        // Asked to end, the server stops from the waiter's thread.
+        const stop_request::Waiter waiter([&server] {
+            g_stopping = true;
+            server.stop();
+        });
+        server.listen_after_bind();
         g_stopping = true;
-        server.stop();
-    });
-    server.listen_after_bind();
-    g_stopping = true;
-    // Wake the signal thread if the server ended on its own.
-    if (waiter.joinable()) {
-        pthread_kill(waiter.native_handle(), SIGTERM);
-        waiter.join();
     }
     return 0;
 }

@@ -338,6 +338,7 @@ int main(int argc, char *argv[])
                              "CORVANE_FLAGS_BASE"})
         qputenv(name, "http://127.0.0.1:9");
     QTemporaryDir profile;
+    qputenv("CORVANE_HOME", QFile::encodeName(profile.path()));
     qputenv("HOME", QFile::encodeName(profile.path()));
     qputenv("APPDATA", QFile::encodeName(profile.path() + QStringLiteral("/AppData")));
 

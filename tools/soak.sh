@@ -56,7 +56,7 @@ printf '[\n  "Iga Swiatek",\n  "Jannik Sinner",\n  "Carlos Alcaraz",\n  "Aryna S
 printf '{\n  "notify_in_app": true,\n  "notify_system": true,\n  "notify_event_game": true\n}' \
     >"$work/home/.corvane/settings.json"
 
-HOME="$work/home" APPDATA="$work/home/AppData" QT_QPA_PLATFORM=offscreen CORVANE_TIME_SCALE=1000 \
+CORVANE_HOME="$work/home" HOME="$work/home" APPDATA="$work/home/AppData" QT_QPA_PLATFORM=offscreen CORVANE_TIME_SCALE=1000 \
     CORVANE_ESPN_API_BASE="$base" CORVANE_365_API_BASE="$base" CORVANE_365_WEB_ORIGIN="$base" \
     CORVANE_FLAGS_BASE="$base" ./build-asan/bin/corvane >"$work/app.log" 2>&1 &
 app_pid=$!
@@ -94,7 +94,7 @@ if grep -E -q 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: .*Sanitize
     grep -E -A30 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$work/app.log" | head -80
     failed=1
 fi
-if ! HOME="$work/home" ./build/bin/corvane-check-stores; then
+if ! CORVANE_HOME="$work/home" HOME="$work/home" ./build/bin/corvane-check-stores; then
     echo "soak: FAILED - a store file is no longer valid"
     failed=1
 fi

@@ -73,7 +73,7 @@ QString flags_folder()
 {
     QString base = qEnvironmentVariable("APPDATA");
     if (base.isEmpty())
-        base = QDir::homePath();
+        base = home_folder();
     return base + QStringLiteral("/Corvane/flags");
 }
 

@@ -49,7 +49,7 @@ constexpr qint64 MAX_FLAG_BYTES = 1024 * 1024;
 bool is_png(const QByteArray &bytes);
 
 // Raw flag PNG bytes per lower-case country code, in memory and in
-// <APPDATA or home>/Corvane/flags/<code>.png. Written by flag workers,
+// <APPDATA, else home_folder()>/Corvane/flags/<code>.png. Written by flag workers,
 // read by the GUI thread.
 class FlagCache final
 {

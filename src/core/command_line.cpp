@@ -3,21 +3,23 @@
 #include <QByteArray>
 #include <QString>
 
-const char *const USAGE = "usage: corvane [--mute MINUTES|tomorrow | --unmute | --help]\n";
+const char *const USAGE = "usage: corvane [--mute MINUTES|tomorrow | --unmute | --quit | --help]\n";
 
 const char *const HELP =
-    "usage: corvane [--mute MINUTES|tomorrow | --unmute | --help]\n"
+    "usage: corvane [--mute MINUTES|tomorrow | --unmute | --quit | --help]\n"
     "  --mute MINUTES   silence notifications for 1 to 10080 minutes\n"
     "  --mute tomorrow  silence notifications until 08:00 tomorrow\n"
     "  --unmute         notifications on again\n"
+    "  --quit           end the Corvane that runs, and wait until it has ended\n"
     "  --help           this text\n"
-    "A request goes to the Corvane that runs for this user; without one, Corvane starts with it.\n";
+    "A request goes to the Corvane that runs for this user; without one, Corvane starts with it\n"
+    "(a --quit then ends at once).\n";
 
 namespace {
 
 bool is_one_of_ours(const QByteArray &arg)
 {
-    return arg.startsWith("--mute") || arg.startsWith("--unmute") || arg.startsWith("--help");
+    return arg.startsWith("--mute") || arg.startsWith("--unmute") || arg.startsWith("--quit") || arg.startsWith("--help");
 }
 
 } // namespace
@@ -30,7 +32,7 @@ CommandLine parse_command_line(int argc, char **argv)
     const auto ask = [&](std::optional<MuteRequest> request) {
         // One request per start; a second one, or one that does not read,
         // makes the whole line malformed.
-        if (!request || line.mute)
+        if (!request || line.mute || line.quit)
             malformed = true;
         else
             line.mute = request;
@@ -41,6 +43,10 @@ CommandLine parse_command_line(int argc, char **argv)
         const QByteArray arg(argv[i]);
         if (arg == "--help" || arg == "-h") {
             help = true;
+        } else if (arg == "--quit") {
+            if (line.mute || line.quit)
+                malformed = true;
+            line.quit = true;
         } else if (arg == "--unmute") {
             ask(MuteRequest{MuteRequest::Kind::Off, 0});
         } else if (arg == "--mute") {

@@ -10,11 +10,13 @@
 
 // The program's own options, read before the application object exists:
 //
-//   corvane [--mute MINUTES|tomorrow | --unmute | --help]
+//   corvane [--mute MINUTES|tomorrow | --unmute | --quit | --help]
 //
 // A mute request goes to the running instance when there is one, else the
-// program starts with it. Every other argument is left for Qt, which reads
-// its own options (-platform, -style, ...) from them.
+// program starts with it. --quit ends the running instance (the installer
+// asks it before it replaces the program) and never starts one. Every other
+// argument is left for Qt, which reads its own options (-platform, -style,
+// ...) from them.
 struct CommandLine {
     enum class Action {
         Run,
@@ -23,6 +25,7 @@ struct CommandLine {
     };
     Action action = Action::Run;
     std::optional<MuteRequest> mute;
+    bool quit = false;
     // argv without our options, argv[0] first and a null pointer last.
     std::vector<char *> rest;
 };

@@ -2,6 +2,7 @@
 // Windows) that only this user may open, a one-line request and a one-line
 // answer. On Linux this file is the loadable module of the channel.
 #include "core/instance_channel.h"
+#include "core/local_peer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,11 +13,6 @@
 #include <QThread>
 #include <QTimer>
 
-#ifdef Q_OS_UNIX
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 // Longer lines are no request of ours.
@@ -24,23 +20,6 @@ constexpr qint64 MAX_LINE = 64;
 // Pause between two tries to reach an instance that holds the lock but
 // does not listen yet (it took the lock a moment ago).
 constexpr int CONNECT_RETRY_MS = 20;
-
-// The process at the other end of a connected local socket runs as this
-// user. On Linux the kernel tells; elsewhere the socket file's or the pipe's
-// own access rights keep other users out.
-bool peer_is_this_user(qintptr descriptor)
-{
-#ifdef Q_OS_LINUX
-    ucred peer = {};
-    socklen_t size = sizeof peer;
-    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
-        return false;
-    return peer.uid == ::geteuid();
-#else
-    Q_UNUSED(descriptor);
-    return true;
-#endif
-}
 
 // A local server's error in plain words: Qt's texts begin with the name of
 // its function ("QLocalServer::listen: "), and name by number the system's

@@ -1,24 +1,17 @@
 #include "core/single_instance.h"
 
 #include "core/instance_channel.h"
+#include "core/single_instance_platform.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QThread>
 
 #include <cstdio>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 namespace {
-
-// Qt binds the socket under a temporary name a few characters longer than
-// the path and then renames it; both must fit in a socket address (104
-// bytes on some systems, 108 on Linux).
-constexpr qsizetype MAX_SOCKET_PATH = 90;
 
 // The lines that a later start sends and the running instance answers.
 const QByteArray SHOW_REQUEST = "show";
@@ -27,11 +20,8 @@ const QByteArray MUTE_REQUEST = "mute ";
 const QByteArray UNMUTE_REQUEST = "unmute";
 const QByteArray MUTED_REPLY = "muted ";
 const QByteArray UNMUTED_REPLY = "unmuted";
-
-QByteArray folder_hash(const QString &folder)
-{
-    return QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256).toHex().left(16);
-}
+const QByteArray QUIT_REQUEST = "quit";
+const QByteArray QUITTING_REPLY = "quitting";
 
 QByteArray mute_request_line(const MuteRequest &request)
 {
@@ -67,18 +57,15 @@ void say(const QString &line)
 
 } // namespace
 
+QString single_instance_platform::short_hash(const QString &text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(text), QCryptographicHash::Sha256).toHex().left(16));
+}
+
 QString instance_socket_name(const QString &profile_folder)
 {
-    const QString folder = QDir::cleanPath(QDir(profile_folder).absolutePath());
-    const QString hash = QString::fromLatin1(folder_hash(folder));
-#ifdef Q_OS_WIN
-    return QStringLiteral("corvane-%1-%2").arg(QString::fromLatin1(folder_hash(qEnvironmentVariable("USERNAME"))), hash);
-#else
-    const QString in_folder = folder + QStringLiteral("/instance.sock");
-    if (QFile::encodeName(in_folder).size() <= MAX_SOCKET_PATH)
-        return in_folder;
-    return QDir::tempPath() + QStringLiteral("/corvane-%1-%2").arg(::geteuid()).arg(hash);
-#endif
+    return single_instance_platform::socket_name(QDir::cleanPath(QDir(profile_folder).absolutePath()));
 }
 
 SingleInstance::SingleInstance(const QString &profile_folder, QObject *parent)
@@ -92,7 +79,6 @@ SingleInstance::SingleInstance(const QString &profile_folder, QObject *parent)
     // instance keeps its lock however long it runs.
     m_lock.setStaleLockTime(0);
     m_lock_refresh.setInterval(LOCK_REFRESH_MS);
-    connect(&m_lock_refresh, &QTimer::timeout, this, &SingleInstance::refresh_lock);
 }
 
 SingleInstance::~SingleInstance()
@@ -109,57 +95,10 @@ SingleInstance::Claim SingleInstance::claim(Listening listening)
         return Claim::Unguarded;
     if (!take_lock())
         return m_lock.error() == QLockFile::LockFailedError ? Claim::AlreadyRunning : Claim::Unguarded;
-    m_lock_refresh.start();
+    keep_lock_fresh();
     if (listening == Listening::Now)
         listen();
     return Claim::First;
-}
-
-bool SingleInstance::take_lock()
-{
-    if (m_lock.tryLock(0))
-        return true;
-    if (m_lock.error() != QLockFile::LockFailedError)
-        return false;
-    const QDateTime modified = QFileInfo(m_lock_path).lastModified();
-    if (!lock_is_abandoned(modified))
-        return false;
-    // Only the file that was judged: a start that took it over meanwhile
-    // has written a new one.
-    if (QFileInfo(m_lock_path).lastModified() != modified)
-        return false;
-    m_lock.removeStaleLockFile();
-    return m_lock.tryLock(0);
-}
-
-bool SingleInstance::lock_is_abandoned(const QDateTime &modified) const
-{
-    const qint64 age_ms = qAbs(modified.msecsTo(QDateTime::currentDateTime()));
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    // A lock file that names no process cannot be checked. Once it is old
-    // enough not to be one that another start is writing right now, it is
-    // what a crash left, and would otherwise keep every later start out.
-    if (!m_lock.getLockInfo(&pid, &host, &app))
-        return age_ms >= UNREADABLE_LOCK_AGE_MS;
-    // Qt could not tell its holder gone: another machine's process (a
-    // restored or shared home folder), or one of this machine that lives.
-    // A live instance touches its lock every hour and takes connections.
-    if (age_ms < ABANDONED_LOCK_AGE_S * 1000)
-        return false;
-    QString error;
-    const std::unique_ptr<InstanceChannel> channel = open_instance_channel(&error);
-    return !channel || !channel->answers(m_socket_name, PROBE_TIMEOUT_MS);
-}
-
-void SingleInstance::refresh_lock() const
-{
-    // Opened for reading only: the lock's own handle keeps others from
-    // writing it on some systems.
-    QFile file(m_lock_path);
-    if (file.open(QIODevice::ReadOnly))
-        file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
 }
 
 void SingleInstance::listen()
@@ -193,6 +132,10 @@ QByteArray SingleInstance::answer(const QByteArray &request)
         emit show_requested();
         return SHOWN_REPLY;
     }
+    if (request == QUIT_REQUEST) {
+        emit quit_requested();
+        return QUITTING_REPLY;
+    }
     const std::optional<MuteRequest> mute = mute_request_of(request);
     if (!mute || !m_mute_handler)
         return {};
@@ -214,6 +157,21 @@ std::optional<QByteArray> SingleInstance::ask(const QByteArray &request, int tim
 bool SingleInstance::ask_to_show(int timeout_ms) const
 {
     return ask(SHOW_REQUEST, timeout_ms) == SHOWN_REPLY;
+}
+
+bool SingleInstance::ask_to_quit(int timeout_ms)
+{
+    QDeadlineTimer deadline(timeout_ms);
+    // The answer may be lost as the instance ends; the lock goes with the
+    // end, which is what counts (a start that took the lock meanwhile is no
+    // longer the instance that ran either).
+    ask(QUIT_REQUEST, timeout_ms);
+    while (claim(Listening::Later) != Claim::First) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(QUIT_POLL_MS);
+    }
+    return true;
 }
 
 std::optional<QDateTime> SingleInstance::ask_to_mute(const MuteRequest &request, int timeout_ms) const

@@ -25,9 +25,11 @@ QString instance_socket_name(const QString &profile_folder);
 // start holds a lock file in the folder and listens on the folder's local
 // socket; a later start finds the lock held, asks the running instance
 // through the socket to show its window (or to mute its notifications), and
-// ends. A lock left behind by an instance that died is taken over, and so is
-// one that has not been refreshed for a day and for which no instance
-// answers (left by another machine that shares or once had the folder).
+// ends. A lock left behind by an instance that died is taken over. On
+// Windows, which keeps a held file from being deleted, so is every lock file
+// that can be deleted; elsewhere so is one that has not been refreshed for a
+// day and for which no instance answers (left by another machine that
+// shares or once had the folder).
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -42,16 +44,17 @@ public:
 
     // A request not finished this long after it connected is dropped.
     static constexpr int REQUEST_TIMEOUT_MS = 2000;
-    // A lock file that cannot be read (cut short by a crash while it was
-    // written) counts as left behind once it is this old.
+    // Where a held lock file may be deleted (not on Windows): a lock file
+    // that cannot be read (cut short by a crash while it was written) counts
+    // as left behind once it is this old.
     static constexpr int UNREADABLE_LOCK_AGE_MS = 5000;
     // The socket is looked at this often, and listened on again once it can
     // be when it stopped.
     static constexpr int LISTEN_CHECK_MS = 2000;
-    // The running instance touches its lock file this often, so that a lock
-    // untouched for ABANDONED_LOCK_AGE_S has no live holder, wherever that
-    // was (the lock of another machine names a process that cannot be
-    // checked from here).
+    // There too, the running instance touches its lock file this often, so
+    // that a lock untouched for ABANDONED_LOCK_AGE_S has no live holder,
+    // wherever that was (the lock of another machine names a process that
+    // cannot be checked from here).
     static constexpr int LOCK_REFRESH_MS = 60 * 60 * 1000;
     static constexpr qint64 ABANDONED_LOCK_AGE_S = 24 * 60 * 60;
     // How long an abandoned-looking lock's instance has to take a connection.
@@ -83,6 +86,10 @@ public:
     // From a later start: asks the running instance to show its window.
     // True when it confirmed within the time-out.
     bool ask_to_show(int timeout_ms) const;
+    // From a later start: asks the running instance to end, and waits
+    // until it has let go of the lock, which this one then holds. True when
+    // that happened within the time-out.
+    bool ask_to_quit(int timeout_ms);
     // From a later start: passes a mute request on; the mute's end after it
     // (invalid when the mute is off), or nothing when no answer came.
     std::optional<QDateTime> ask_to_mute(const MuteRequest &request, int timeout_ms) const;
@@ -95,6 +102,10 @@ public:
     // (a cold disk, a loaded machine) can hold for a second or more; a
     // healthy one answers in milliseconds, so only a hung one costs the wait.
     static constexpr int ANSWER_TIMEOUT_MS = 5000;
+    // How long a later start waits for the running instance to end (it
+    // writes nothing on the way out), and how often it looks.
+    static constexpr int QUIT_TIMEOUT_MS = 10000;
+    static constexpr int QUIT_POLL_MS = 50;
 
     // Seams for tests.
     void set_request_timeout_ms(int ms) { m_request_timeout_ms = ms; }
@@ -104,11 +115,14 @@ public:
 signals:
     // Another start asked for the window.
     void show_requested();
+    // Another start asked this instance to end (it waits for the end).
+    void quit_requested();
 
 private:
+    // The system's own (single_instance_posix.cpp, single_instance_windows.cpp).
     bool take_lock();
-    bool lock_is_abandoned(const QDateTime &modified) const;
-    void refresh_lock() const;
+    void keep_lock_fresh();
+
     QByteArray answer(const QByteArray &request);
     std::optional<QByteArray> ask(const QByteArray &request, int timeout_ms) const;
 

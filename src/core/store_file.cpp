@@ -1,5 +1,7 @@
 #include "core/store_file.h"
 
+#include "core/store_file_platform.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -8,15 +10,9 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -143,18 +139,15 @@ void MemberIndex::catch_up(const Members &members) const
         m_positions.emplace(members.cbegin()[std::ptrdiff_t(i)].first, i);
 }
 
-LineBreak platform_line_break()
+QString home_folder()
 {
-#ifdef Q_OS_WIN
-    return LineBreak::CrLf;
-#else
-    return LineBreak::Lf;
-#endif
+    const QString home = qEnvironmentVariable("CORVANE_HOME");
+    return home.isEmpty() ? QDir::homePath() : home;
 }
 
 QString store_folder()
 {
-    return QDir::homePath() + QStringLiteral("/.corvane");
+    return home_folder() + QStringLiteral("/.corvane");
 }
 
 QString store_path(const QString &name)
@@ -330,15 +323,12 @@ bool write_file_atomically(const QString &path, const QByteArray &bytes, QString
         }
         written += n;
     }
-#ifdef Q_OS_UNIX
     // The commit syncs too, but ignores a failure; a file system that
     // allocates late (or a network one) reports the full disk only here.
-    if (::fsync(file.handle()) != 0) {
-        const QString reason = reason_text(QString::fromLocal8Bit(std::strerror(errno)), "sync failed");
+    if (QString reason; !sync_before_commit(file, &reason)) {
         file.cancelWriting();
-        return fail(failure, reason);
+        return fail(failure, reason_text(reason, "sync failed"));
     }
-#endif
     if (!file.commit())
         return fail(failure, reason_text(file.errorString(), "cannot replace the file"));
     return true;

@@ -66,9 +66,13 @@ private:
     mutable std::unordered_map<std::string, std::size_t> m_positions;
 };
 
-// $HOME/.corvane, from the home folder as it is at the time of the call.
+// The folder the profile lives in: $CORVANE_HOME when it is set and not
+// empty, else the user's home folder (on Windows the profile folder, which
+// no variable moves: HOME is not read there). Read at the time of the call.
+QString home_folder();
+// <home folder>/.corvane.
 QString store_folder();
-// $HOME/.corvane/<name>.
+// <home folder>/.corvane/<name>.
 QString store_path(const QString &name);
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -91,7 +95,7 @@ QByteArray with_line_breaks(const QByteArray &lf_text, LineBreak line_break);
 // full disk fails the write) leaves the old file byte for byte as it was:
 // false then, with the reason in `failure` when one is given.
 bool write_file_atomically(const QString &path, const QByteArray &bytes, QString *failure = nullptr);
-// Creates ~/.corvane when missing and writes the value in the store layout.
+// Creates the store folder when missing and writes the value in the store layout.
 // Never throws; false when the file could not be written, which is said
 // on standard error (report_save_outcome).
 bool write_store(const QString &name, const nlohmann::ordered_json &value);

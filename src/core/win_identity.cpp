@@ -1,6 +1,7 @@
 #include "win_identity.h"
 
 #include "branding.h"
+#include "core/store_file.h"
 #include "core/win32_shell.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ std::wstring app_user_model_id()
 
 void set_explicit_app_user_model_id()
 {
-    if constexpr (win32_shell::IS_WINDOWS)
+    if (win32_shell::is_windows())
         win32_shell::set_process_app_user_model_id(app_user_model_id());
 }
 
@@ -57,11 +58,10 @@ QString save_icon_file(const QIcon &icon, const QString &folder)
 
 void register_toast_identity(const QIcon &icon)
 {
-    if constexpr (!win32_shell::IS_WINDOWS)
+    if (!win32_shell::is_windows())
         return;
 
-    const QString folder = QDir::homePath() + QStringLiteral("/.corvane");
-    const QString icon_path = save_icon_file(icon, folder);
+    const QString icon_path = save_icon_file(icon, store_folder());
     if (icon_path.isEmpty())
         return;
 

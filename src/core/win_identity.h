@@ -13,8 +13,9 @@ namespace win_identity {
 // Sets APP_USER_MODEL_ID on the process. Must run before any window exists.
 void set_explicit_app_user_model_id();
 
-// Writes the icon as ~/.corvane/app_icon.ico and registers DisplayName and
-// IconUri for the ID. Needs the Qt application object (for the pixmap).
+// Writes the icon as app_icon.ico in the profile folder (store_folder()) and
+// registers DisplayName and IconUri for the ID. Needs the Qt application
+// object (for the pixmap).
 void register_toast_identity(const QIcon &icon);
 
 // Internal, exposed for tests: creates the folder with its parents and

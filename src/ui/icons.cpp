@@ -1,8 +1,8 @@
 #include "ui/icons.h"
 
 #include "core/assets.h"
+#include "ui/icon_art.h"
 
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -10,8 +10,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QStringDecoder>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -65,34 +63,15 @@ QString stem_of(const QString &name)
     return names().value(name, name);
 }
 
-// The SVG text with "currentColor" replaced by the tint, or nothing when the
-// file is missing, unreadable or not UTF-8 text (all count as missing).
-std::optional<QByteArray> tinted_svg(const QString &stem, const QString &color)
-{
-    QFile file(icons_dir() + QLatin1Char('/') + stem + QStringLiteral(".svg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    text.replace(QStringLiteral("currentColor"), color, Qt::CaseSensitive);
-    return text.toUtf8();
-}
-
-// The whole document in a square of side logical pixels.
-QPixmap render_icon(const QByteArray &svg, int side, qreal ratio)
+// The drawing in a square of side logical pixels.
+QPixmap render_icon(const IconArt &art, int side, qreal ratio)
 {
     const int pixels = static_cast<int>(std::ceil(side * ratio));
     QPixmap pixmap(pixels, pixels);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    QSvgRenderer renderer(svg);
-    renderer.render(&painter, QRectF(0, 0, side, side));
+    art.paint(painter, QRectF(0, 0, side, side));
     painter.end();
     return pixmap;
 }
@@ -105,7 +84,7 @@ QPixmap render_icon(const QByteArray &svg, int side, qreal ratio)
 // the count in white at the final pixel size: at the header's 15 px the disc
 // is 10 px across and the digit 7 px high, where a disc drawn inside the
 // icon's own square (8 px) left the digit a smudge on the red bell.
-QPixmap render_badge(const QByteArray &svg, int side, int count, qreal ratio)
+QPixmap render_badge(const IconArt &art, int side, int count, qreal ratio)
 {
     const int canvas = badge_icon_size(side).width();
     const int pixels = static_cast<int>(std::ceil(canvas * ratio));
@@ -117,8 +96,7 @@ QPixmap render_badge(const QByteArray &svg, int side, int count, qreal ratio)
 
     // Whole pixels, as the style centres an icon in the larger square.
     const double offset = (canvas - side) / 2;
-    QSvgRenderer renderer(svg);
-    renderer.render(&painter, QRectF(offset, offset, side, side));
+    art.paint(painter, QRectF(offset, offset, side, side));
 
     // The count at most of the disc's height; a disc for one digit, a pill
     // as wide as "9+" needs, both against the square's right edge.
@@ -200,12 +178,11 @@ QIcon icon(const QString &name, const QString &color, int size)
     if (const auto it = CACHE.find(key); it != CACHE.end())
         return it->second;
 
-    const std::optional<QByteArray> svg = tinted_svg(stem, color);
-    if (!svg)
+    const std::optional<IconArt> art = IconArt::load(icons_dir(), stem, color);
+    if (!art)
         return {};
 
-    const QByteArray &document = *svg;
-    const QIcon result = icon_for_screens([&](qreal ratio) { return render_icon(document, size, ratio); });
+    const QIcon result = icon_for_screens([&](qreal ratio) { return render_icon(*art, size, ratio); });
     CACHE.emplace(key, result);
     return result;
 }
@@ -221,13 +198,11 @@ QIcon icon_with_badge(const QString &name, int count, const QString &color, int 
     if (const auto it = BADGE_CACHE.find(key); it != BADGE_CACHE.end())
         return it->second;
 
-    const std::optional<QByteArray> svg = tinted_svg(stem, color);
-    if (!svg)
+    const std::optional<IconArt> art = IconArt::load(icons_dir(), stem, color);
+    if (!art)
         return {};
 
-    const QByteArray &document = *svg;
-    const QIcon result =
-        icon_for_screens([&](qreal ratio) { return render_badge(document, size, capped, ratio); });
+    const QIcon result = icon_for_screens([&](qreal ratio) { return render_badge(*art, size, capped, ratio); });
     BADGE_CACHE.emplace(key, result);
     return result;
 }

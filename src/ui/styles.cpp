@@ -110,6 +110,9 @@ constexpr Rule RULES[] = {
      "background: #C0CDD8"},
     {"QScrollBar::handle:vertical:hover", "", "background: #3A3A5A", "background: #9AAAB8"},
     {"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical", "height: 0", "", ""},
+    // The track above and below the handle is the bar's own (the Windows
+    // styles would dot it).
+    {"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical", "background: none", "", ""},
     {"QLabel#TournamentGroupHeader",
      "font-size: 11px; font-weight: 600; padding: 6px 12px 4px 12px; background: transparent", "color: #8892A4",
      "color: #5A6A7A"},

@@ -34,6 +34,9 @@ const QString DESKTOP_ID = QStringLiteral("corvane");
 constexpr int NOTICE_ICON_SIDE = 64;
 // The badge shows counts up to this; any larger count shows it too.
 constexpr int MAX_BADGE_COUNT = 9;
+// The small icon and its badge, in its top right corner.
+constexpr int SMALL_SIDE = 16;
+const QRectF SMALL_BADGE(6, 0, 10, 10);
 
 void paint_ball(QPainter &painter)
 {
@@ -61,6 +64,36 @@ void paint_badge(QPainter &painter, int live_count)
     painter.setFont(font);
     painter.setPen(QColor(Qt::white));
     painter.drawText(BADGE, Qt::AlignCenter, QString::number(std::min(live_count, MAX_BADGE_COUNT)));
+}
+
+// The icon at 16 px, the tray's size on a Windows screen at 100 %: the
+// 32-pixel drawing shrunk there leaves the count a pink smudge of a few
+// pixels. Here the badge takes more of the square and its digit is drawn at
+// its final size, white on red.
+QImage small_tray_image(int live_count)
+{
+    QImage image(SMALL_SIDE, SMALL_SIDE, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.save();
+    painter.scale(double(SMALL_SIDE) / CANVAS, double(SMALL_SIDE) / CANVAS);
+    paint_ball(painter);
+    painter.restore();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(QStringLiteral("#E94560")));
+    painter.drawEllipse(SMALL_BADGE);
+    QFont font(QStringLiteral("Segoe UI"));
+    // A sans serif one where the system has no Segoe UI.
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(9);
+    font.setBold(true);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    painter.setFont(font);
+    painter.setPen(QColor(Qt::white));
+    painter.drawText(SMALL_BADGE.toRect(), Qt::AlignCenter, QString::number(std::min(live_count, MAX_BADGE_COUNT)));
+    painter.end();
+    return image;
 }
 
 } // namespace
@@ -100,7 +133,10 @@ QIcon app_icon()
 
 QIcon tray_icon(int live_count)
 {
-    return icon_for_screens([live_count](qreal ratio) { return QPixmap::fromImage(tray_image(live_count, ratio)); });
+    QIcon icon = icon_for_screens([live_count](qreal ratio) { return QPixmap::fromImage(tray_image(live_count, ratio)); });
+    if (live_count > 0)
+        icon.addPixmap(QPixmap::fromImage(small_tray_image(live_count)));
+    return icon;
 }
 
 TennisTrayIcon::TennisTrayIcon(PopupWindow &popup, NotificationMute *mute, QObject *parent)

@@ -2,8 +2,10 @@
 
 #include "temp_home.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -75,6 +77,26 @@ private slots:
         cache.invalidate(QStringLiteral("2026-10-09"));
         QVERIFY(!cache.get(QStringLiteral("2026-10-02")));
         QCOMPARE(*cache.get(QStringLiteral("2026-10-03")), list_of(MatchStatus::SCHEDULED));
+    }
+
+    void flags_go_under_appdata_else_the_profile_home_data()
+    {
+        QTest::addColumn<bool>("appdata_set");
+        QTest::addColumn<QString>("below_home");
+        QTest::newRow("APPDATA") << true << QStringLiteral("/AppData/Corvane/flags");
+        QTest::newRow("no APPDATA") << false << QStringLiteral("/Corvane/flags");
+    }
+    void flags_go_under_appdata_else_the_profile_home()
+    {
+        QFETCH(bool, appdata_set);
+        QFETCH(QString, below_home);
+        TempHome home;
+        QTemporaryDir other;
+        qputenv("HOME", QFile::encodeName(other.path()));
+        if (!appdata_set)
+            qunsetenv("APPDATA");
+        const FlagCache cache;
+        QCOMPARE(QDir(cache.folder()).absolutePath(), QDir(home.path() + below_home).absolutePath());
     }
 
     void a_flag_takes_the_place_of_a_link_not_of_what_it_points_to()

@@ -30,6 +30,8 @@ QString outcome(const CommandLine &line)
             break;
         }
     }
+    if (line.quit)
+        text += QStringLiteral(", quit");
     return text;
 }
 
@@ -59,6 +61,7 @@ private slots:
         QTest::newRow("tomorrow after an equals sign") << QByteArrayList{"--mute=tomorrow"} << "run, mute until tomorrow"
                                                        << none;
         QTest::newRow("unmute") << QByteArrayList{"--unmute"} << "run, unmute" << none;
+        QTest::newRow("quit") << QByteArrayList{"--quit"} << "run, quit" << none;
         QTest::newRow("ours among Qt's") << QByteArrayList{"-reverse", "--mute", "30", "-platform", "xcb"}
                                          << "run, mute 30" << QByteArrayList{"-reverse", "-platform", "xcb"};
         QTest::newRow("help") << QByteArrayList{"--help"} << "help" << none;
@@ -83,6 +86,10 @@ private slots:
                  {"a longer help", {"--helpme"}},
                  {"two requests", {"--mute", "5", "--unmute"}},
                  {"the same request twice", {"--unmute", "--unmute"}},
+                 {"quit and a mute", {"--quit", "--mute", "5"}},
+                 {"a mute and quit", {"--unmute", "--quit"}},
+                 {"quit twice", {"--quit", "--quit"}},
+                 {"quit with a value", {"--quit=now"}},
              })
             QTest::newRow(name) << args << "usage" << none;
     }

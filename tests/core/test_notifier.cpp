@@ -527,11 +527,12 @@ private slots:
         cache.mark(-4);
         cache.mark(1234567890123);
         QCOMPARE(home.read_store_file(QStringLiteral("notified_started.json")),
-                 QByteArray("{\n"
-                            "  \"30\": \"2026-12-20T10:00:05\",\n"
-                            "  \"-4\": \"2026-12-20T10:01:06\",\n"
-                            "  \"1234567890123\": \"2026-12-20T10:01:06\"\n"
-                            "}"));
+                 with_line_breaks("{\n"
+                                  "  \"30\": \"2026-12-20T10:00:05\",\n"
+                                  "  \"-4\": \"2026-12-20T10:01:06\",\n"
+                                  "  \"1234567890123\": \"2026-12-20T10:01:06\"\n"
+                                  "}",
+                                  platform_line_break()));
         QVERIFY(cache.seen(-4));
         QVERIFY(!cache.seen(4));
         cache.forget(30);
@@ -573,10 +574,11 @@ private slots:
         // dropped with the expired ones.
         QCOMPARE(cache.ids(), (QStringList{"3", "6"}));
         QCOMPARE(home.read_store_file(QStringLiteral("notified_started.json")),
-                 QByteArray("{\n"
-                            "  \"3\": \"2026-12-17T12:00:01\",\n"
-                            "  \"6\": \"2026-12-20T11:00:00\"\n"
-                            "}"));
+                 with_line_breaks("{\n"
+                                  "  \"3\": \"2026-12-17T12:00:01\",\n"
+                                  "  \"6\": \"2026-12-20T11:00:00\"\n"
+                                  "}",
+                                  platform_line_break()));
     }
 
     void start_cache_of_many_entries_keeps_file_order_and_drops_the_expired()
@@ -631,7 +633,7 @@ private slots:
         QCOMPARE(home.read_store_file(QStringLiteral("notified_started.json")), bytes);
         cache.mark(2);
         QCOMPARE(home.read_store_file(QStringLiteral("notified_started.json")),
-                 QByteArray("{\n  \"2\": \"2026-12-20T12:00:00\"\n}"));
+                 with_line_breaks("{\n  \"2\": \"2026-12-20T12:00:00\"\n}", platform_line_break()));
     }
 
     void start_cache_survives_an_unwritable_folder()

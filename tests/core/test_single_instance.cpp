@@ -10,8 +10,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -66,16 +68,6 @@ private:
     std::unique_ptr<QThread> m_thread;
 };
 
-// A later start on the folder reaches the running instance: it asks, and
-// the instance shows its window, once.
-bool a_later_start_reaches(SingleInstance &running, const QString &folder)
-{
-    QSignalSpy requests(&running, &SingleInstance::show_requested);
-    const SingleInstance later(folder);
-    const Asker asker(later);
-    return QTest::qWaitFor([&asker] { return asker.finished(); }, 10000) && asker.shown() && requests.count() == 1;
-}
-
 // The same for a mute request.
 class MuteAsker final
 {
@@ -97,16 +89,29 @@ private:
     std::unique_ptr<QThread> m_thread;
 };
 
-// A lock file as another machine's instance leaves it, this old.
-void write_foreign_lock(const TempHome &home, qint64 age_s)
+// What another machine's instance writes in its lock file.
+const QByteArray FOREIGN_LOCK = "4242\ncorvane\nanother-machine\n";
+
+// A lock file that says this, this old.
+void write_lock_file(const TempHome &home, const QByteArray &content, qint64 age_s)
 {
-    home.write_store_file(QStringLiteral("instance.lock"), "4242\ncorvane\nanother-machine\n");
+    home.write_store_file(QStringLiteral("instance.lock"), content);
     QFile file(lock_file(home));
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-age_s), QFileDevice::FileModificationTime));
 }
 
 #ifdef Q_OS_UNIX
+// A later start on the folder reaches the running instance: it asks, and
+// the instance shows its window, once.
+bool a_later_start_reaches(SingleInstance &running, const QString &folder)
+{
+    QSignalSpy requests(&running, &SingleInstance::show_requested);
+    const SingleInstance later(folder);
+    const Asker asker(later);
+    return QTest::qWaitFor([&asker] { return asker.finished(); }, 10000) && asker.shown() && requests.count() == 1;
+}
+
 // Takes every file descriptor the process may still open (under a limit
 // lowered for the purpose), and gives them back at the end.
 class AllDescriptorsTaken final
@@ -338,6 +343,41 @@ private slots:
     }
 
     // An instance without a mute (one built before there was any) hangs up.
+    // A later start with --quit: the running instance is asked to end, and
+    // the later start waits until it has let go of the lock, which it then
+    // holds. One that does not end keeps it waiting until the time-out.
+    void a_later_start_waits_for_the_running_one_to_end_data()
+    {
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("it ends") << true;
+        QTest::newRow("it goes on") << false;
+    }
+
+    void a_later_start_waits_for_the_running_one_to_end()
+    {
+        QFETCH(bool, ends);
+        TempHome home;
+        auto running = std::make_unique<SingleInstance>(profile(home));
+        QCOMPARE(running->claim(), SingleInstance::Claim::First);
+        int asked = 0;
+        connect(running.get(), &SingleInstance::quit_requested, this, [&] {
+            ++asked;
+            if (ends)
+                QTimer::singleShot(0, this, [&running] { running.reset(); });
+        });
+        SingleInstance later(profile(home));
+        QCOMPARE(later.claim(), SingleInstance::Claim::AlreadyRunning);
+        std::atomic<bool> quit{false};
+        const std::unique_ptr<QThread> thread(QThread::create([&] { quit = later.ask_to_quit(ends ? 10000 : 500); }));
+        thread->start();
+        QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 15000);
+        QCOMPARE(asked, 1);
+        QCOMPARE(quit.load(), ends);
+        QCOMPARE(running == nullptr, ends);
+        if (ends)
+            QCOMPARE(read_file(lock_file(home)).split('\n').first(), QByteArray::number(QCoreApplication::applicationPid()));
+    }
+
     void a_mute_request_without_a_mute_gets_no_answer()
     {
         TempHome home;
@@ -388,8 +428,11 @@ private slots:
     }
 #endif
 
-    // A lock file cut short names no process to check: once it is older
-    // than a start takes to write one, it no longer keeps starts out.
+#ifndef Q_OS_WIN
+    // Where a lock file can be deleted while it is held, what it says and
+    // how old it is tell whether it is. A lock file cut short names no
+    // process to check: once it is older than a start takes to write one,
+    // it no longer keeps starts out.
     void an_unreadable_lock_file_is_taken_over_once_it_is_old_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -415,6 +458,7 @@ private slots:
         SingleInstance next(profile(home));
         QCOMPARE(next.claim(), claim);
     }
+#endif
 
     void a_profile_folder_that_cannot_be_made_runs_unguarded()
     {
@@ -426,6 +470,7 @@ private slots:
         QCOMPARE(instance.claim(), SingleInstance::Claim::Unguarded);
     }
 
+#ifndef Q_OS_WIN
     // A lock made on another machine (a restored or shared home folder)
     // names a process that cannot be checked from here. Fresh, it may be a
     // live instance there; untouched for a day and with no instance that
@@ -450,7 +495,7 @@ private slots:
         QFETCH(bool, an_instance_answers);
         QFETCH(SingleInstance::Claim, claim);
         TempHome home;
-        write_foreign_lock(home, age_s);
+        write_lock_file(home, FOREIGN_LOCK, age_s);
         QLocalServer someone;
         if (an_instance_answers)
             QVERIFY(someone.listen(instance_socket_name(profile(home))));
@@ -466,6 +511,54 @@ private slots:
         QVERIFY2(advice.contains(QDir::toNativeSeparators(lock_file(home))), qPrintable(advice));
         QVERIFY2(advice.contains(QStringLiteral("process 4242 on another-machine")), qPrintable(advice));
     }
+#else
+    // Windows keeps a file that a process holds open from being deleted,
+    // and the running instance holds its lock file open: a lock file that
+    // no process holds is taken over at once, whatever it names and however
+    // old it is, and one that a process holds (here the test) never is.
+    void a_lock_file_is_taken_over_when_no_process_holds_it_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("age_s");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<SingleInstance::Claim>("claim");
+        const QByteArray foreign = FOREIGN_LOCK;
+        // A live process of this machine, as when a crashed instance's
+        // process id went to another program.
+        const QByteArray live = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+            + QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
+        const qint64 month = 30 * 24 * 60 * 60;
+        QTest::newRow("another machine's, fresh") << foreign << qint64(60) << false << SingleInstance::Claim::First;
+        QTest::newRow("another machine's, a month old") << foreign << month << false << SingleInstance::Claim::First;
+        QTest::newRow("a live process's") << live << qint64(60) << false << SingleInstance::Claim::First;
+        QTest::newRow("cut short, just made") << QByteArray() << qint64(0) << false << SingleInstance::Claim::First;
+        QTest::newRow("another machine's, fresh, held") << foreign << qint64(60) << true
+                                                        << SingleInstance::Claim::AlreadyRunning;
+        QTest::newRow("another machine's, a month old, held") << foreign << month << true
+                                                              << SingleInstance::Claim::AlreadyRunning;
+        QTest::newRow("cut short, old, held") << QByteArray() << month << true << SingleInstance::Claim::AlreadyRunning;
+    }
+
+    void a_lock_file_is_taken_over_when_no_process_holds_it()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, age_s);
+        QFETCH(bool, held);
+        QFETCH(SingleInstance::Claim, claim);
+        TempHome home;
+        write_lock_file(home, content, age_s);
+        QFile holder(lock_file(home));
+        if (held)
+            QVERIFY(holder.open(QIODevice::ReadOnly));
+
+        SingleInstance next(profile(home));
+        QCOMPARE(next.claim(), claim);
+        if (claim == SingleInstance::Claim::First)
+            QCOMPARE(read_file(lock_file(home)).split('\n').first(), QByteArray::number(QCoreApplication::applicationPid()));
+        else
+            QCOMPARE(read_file(lock_file(home)), content);
+    }
+#endif
 
 #ifdef Q_OS_UNIX
     // The running instance touches its lock file now and then, so that it

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -343,6 +344,27 @@ private slots:
         QVERIFY(back.value == example_settings());
         // Nothing but the file itself is left in the folder.
         QCOMPARE(QDir(home.store_dir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("settings.json")});
+    }
+
+    // On Windows the home folder ignores HOME, so CORVANE_HOME is what keeps
+    // a scratch profile away from the user's own.
+    void the_profile_follows_corvane_home_not_home()
+    {
+        TempHome home;
+        QTemporaryDir other;
+        qputenv("HOME", QFile::encodeName(other.path()));
+        QCOMPARE(store_folder(), home.store_dir());
+        QVERIFY(write_store(QStringLiteral("settings.json"), example_settings()));
+        QVERIFY(QFileInfo::exists(home.store_file(QStringLiteral("settings.json"))));
+        QVERIFY(!QFileInfo::exists(other.path() + QStringLiteral("/.corvane")));
+    }
+
+    void an_empty_corvane_home_is_the_home_folder()
+    {
+        TempHome home;
+        qputenv("CORVANE_HOME", "");
+        QCOMPARE(home_folder(), QDir::homePath());
+        QCOMPARE(store_folder(), QDir::homePath() + QStringLiteral("/.corvane"));
     }
 
     void read_status_data()

@@ -69,6 +69,13 @@ QList<Event> history_events(const TempHome &home)
     return out;
 }
 
+// What a program wrote on a channel, its system's line breaks (CR LF on
+// Windows) as LF.
+QByteArray lf_text(QByteArray text)
+{
+    return text.replace("\r\n", "\n");
+}
+
 QString describe(const QList<Event> &events)
 {
     QStringList lines;
@@ -112,9 +119,7 @@ private:
                    const QString &program = QStringLiteral(CORVANE_APP_BINARY), const QStringList &args = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("CORVANE_HOME"), home.path());
-        env.insert(QStringLiteral("APPDATA"), home.path() + QStringLiteral("/AppData"));
+        home.set_in(env);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("CORVANE_TIME_SCALE"), QStringLiteral("60"));
         for (const char *name : {"CORVANE_ESPN_API_BASE", "CORVANE_365_API_BASE", "CORVANE_365_WEB_ORIGIN",
@@ -128,7 +133,7 @@ private:
 
     void stop_app(QProcess &app)
     {
-        app.terminate(); // SIGTERM, as a desktop session ends programs
+        app.terminate(); // SIGTERM, as a desktop session ends programs (on Windows WM_CLOSE)
         QVERIFY(app.waitForFinished(5000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
@@ -147,7 +152,7 @@ private:
 
     static QByteArray read_stderr(QProcess &app, QByteArray &so_far)
     {
-        so_far += app.readAllStandardError();
+        so_far += lf_text(app.readAllStandardError());
         return so_far;
     }
 
@@ -167,8 +172,8 @@ private:
             later.waitForFinished();
             return {-1, {}, "did not end in time"};
         }
-        return {later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1, later.readAllStandardOutput(),
-                later.readAllStandardError()};
+        return {later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1,
+                lf_text(later.readAllStandardOutput()), lf_text(later.readAllStandardError())};
     }
 
     // Waits until the app has asked for the scoreboard `count` more times.
@@ -385,6 +390,30 @@ private slots:
         stop_app(running);
     }
 
+    // corvane --quit, as the installer runs it before it replaces the
+    // program: the running one ends with 0 and the later start, once it
+    // has, with 0 too. With none running, it says so and starts nothing.
+    void a_quit_request_ends_the_running_instance()
+    {
+        TempHome home;
+        const QString lock = home.store_file(QStringLiteral("instance.lock"));
+        QProcess running;
+        start_running(running, home);
+        const Ended quit = run_to_end(home, {QStringLiteral("--quit")}, SingleInstance::QUIT_TIMEOUT_MS + 5000);
+        QCOMPARE(quit.code, 0);
+        QVERIFY2(quit.err.contains("corvane: the running instance has ended\n"), quit.err.constData());
+        QVERIFY(running.waitForFinished(5000));
+        QCOMPARE(running.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(running.exitCode(), 0);
+        QVERIFY(lf_text(running.readAllStandardError()).contains("corvane: ending for another start\n"));
+        QVERIFY(!QFileInfo::exists(lock));
+
+        const Ended none = run_to_end(home, {QStringLiteral("--quit")});
+        QCOMPARE(none.code, 0);
+        QVERIFY2(none.err.contains("corvane: not running\n"), none.err.constData());
+        QVERIFY(!QFileInfo::exists(lock));
+    }
+
     // With none running, a start with a mute request is the running
     // instance, muted from the start, and a later start reaches it.
     void a_start_with_a_mute_request_runs_muted()
@@ -393,7 +422,7 @@ private slots:
         QProcess running;
         const QDateTime before = QDateTime::currentDateTime();
         start_running(running, home, QStringLiteral(CORVANE_APP_BINARY), {QStringLiteral("--mute"), QStringLiteral("45")});
-        const QByteArray out = running.readAllStandardOutput();
+        const QByteArray out = lf_text(running.readAllStandardOutput());
         QVERIFY2(out.startsWith("corvane: silenced until ") && out.count('\n') == 1, out.constData());
         const ordered_json settings = load_json(home.store_file(QStringLiteral("settings.json")));
         QVERIFY(settings.is_object() && settings.contains("muted_until"));
@@ -407,19 +436,25 @@ private slots:
     }
 
     // A lock left by another machine (a restored or shared home folder)
-    // names a process that cannot be checked from here. A start that gets
-    // no answer says which file keeps it out; once the lock has gone
-    // untouched for a day, a start takes it over and runs.
+    // names a process that cannot be checked from here. While it may still
+    // be held (on Windows while a process holds the file open, as that
+    // machine's instance would; elsewhere until it has gone untouched for a
+    // day), a start gets no answer and says which file keeps it out; then a
+    // start takes it over and runs.
     void a_lock_left_by_another_machine()
     {
         TempHome home;
         home.write_store_file(QStringLiteral("instance.lock"), "4242\ncorvane\nanother-machine\n");
-        const Ended kept_out = run_to_end(home, {}, SingleInstance::ANSWER_TIMEOUT_MS + 10000);
-        QCOMPARE(kept_out.code, 0);
-        const QByteArray advice = "corvane: already running; it did not answer; if no Corvane runs on this profile, remove "
-            + QFile::encodeName(QDir::toNativeSeparators(home.store_file(QStringLiteral("instance.lock"))))
-            + ", held by process 4242 on another-machine\n";
-        QVERIFY2(kept_out.err.contains(advice), kept_out.err.constData());
+        {
+            QFile holder(home.store_file(QStringLiteral("instance.lock")));
+            QVERIFY(holder.open(QIODevice::ReadOnly));
+            const Ended kept_out = run_to_end(home, {}, SingleInstance::ANSWER_TIMEOUT_MS + 10000);
+            QCOMPARE(kept_out.code, 0);
+            const QByteArray advice = "corvane: already running; it did not answer; if no Corvane runs on this profile, remove "
+                + QFile::encodeName(QDir::toNativeSeparators(home.store_file(QStringLiteral("instance.lock"))))
+                + ", held by process 4242 on another-machine\n";
+            QVERIFY2(kept_out.err.contains(advice), kept_out.err.constData());
+        }
 
         {
             QFile lock(home.store_file(QStringLiteral("instance.lock")));
@@ -438,6 +473,9 @@ private slots:
     // ends at its lock.
     void without_the_socket_module_the_app_runs_unreachable()
     {
+#ifndef Q_OS_LINUX
+        QSKIP("the socket is a module of its own on Linux alone");
+#endif
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString copy = folder.filePath(QStringLiteral("corvane"));

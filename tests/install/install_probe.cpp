@@ -6,7 +6,8 @@
 //
 // It waits for the popup, expands it as the expand button does, waits for
 // the match cards, looks at the header buttons' icons, searches the
-// favourites panel for CORVANE_PROBE_PLAYER, writes what it saw as
+// favourites panel for CORVANE_PROBE_PLAYER (and with CORVANE_PROBE_AUTOSTART=1
+// turns on the settings panel's "Iniciar com o Windows"), writes what it saw as
 // "key=value" lines to CORVANE_PROBE_REPORT (and a picture of the list
 // beside it, for a look when a check fails) and leaves the program running,
 // for the test to end as a user's session would. Without an answer within
@@ -14,6 +15,7 @@
 // program; so it does as well that long after a report nobody ended.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGenericPlugin>
@@ -82,8 +84,11 @@ private:
             for (QLabel *label : window->findChildren<QLabel *>(QStringLiteral("WatchlistPlayerName")))
                 if (label->isVisible() && label->text() == player)
                     m_values.insert(QStringLiteral("player"), QStringLiteral("found"));
-            if (m_values.contains(QStringLiteral("player")))
+            if (m_values.contains(QStringLiteral("player"))) {
+                if (qEnvironmentVariableIntValue("CORVANE_PROBE_AUTOSTART") == 1)
+                    switch_autostart_on(window);
                 finish(window);
+            }
         }
         if (m_stage != Stage::Done && m_clock.elapsed() > m_limit_ms) {
             finish(window);
@@ -112,6 +117,22 @@ private:
             favourites->click();
         if (auto *search = window->findChild<QLineEdit *>(QStringLiteral("WatchlistSearch")))
             search->setText(qEnvironmentVariable("CORVANE_PROBE_PLAYER"));
+    }
+
+    // As the user does: the settings panel, then the switch.
+    void switch_autostart_on(QWidget *window)
+    {
+        if (QPushButton *settings = button_with_tooltip(window, QStringLiteral("Configurações")))
+            settings->click();
+        for (QLabel *label : window->findChildren<QLabel *>(QStringLiteral("SettingsLabel"))) {
+            if (label->text() != QLatin1String("Iniciar com o Windows"))
+                continue;
+            if (auto *check = label->parentWidget()->findChild<QCheckBox *>()) {
+                if (!check->isChecked())
+                    check->click();
+                m_values.insert(QStringLiteral("autostart"), check->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+            }
+        }
     }
 
     static void save_picture(QWidget *window)

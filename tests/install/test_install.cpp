@@ -318,8 +318,7 @@ void TestInstall::check_installed_program_runs(const QString &usr)
         + QStringLiteral(".txt");
     QFile::remove(report);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("APPDATA"), home.path() + QStringLiteral("/AppData"));
+    home.set_in(env);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(CORVANE_PROBE_PLUGIN_PATH));
     env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("corvaneprobe"));

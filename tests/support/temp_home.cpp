@@ -3,26 +3,27 @@
 #include <QDir>
 #include <QFile>
 
-TempHome::TempHome()
+TempHome::Override::Override(const char *name, const QString &value)
+    : m_name(name)
+    , m_old(qgetenv(name))
+    , m_had(qEnvironmentVariableIsSet(name))
 {
-    m_had_home = qEnvironmentVariableIsSet("HOME");
-    m_had_appdata = qEnvironmentVariableIsSet("APPDATA");
-    m_old_home = qgetenv("HOME");
-    m_old_appdata = qgetenv("APPDATA");
-    qputenv("HOME", QFile::encodeName(m_dir.path()));
-    qputenv("APPDATA", QFile::encodeName(m_dir.path() + QStringLiteral("/AppData")));
+    qputenv(name, QFile::encodeName(value));
 }
 
-TempHome::~TempHome()
+TempHome::Override::~Override()
 {
-    if (m_had_home)
-        qputenv("HOME", m_old_home);
+    if (m_had)
+        qputenv(m_name, m_old);
     else
-        qunsetenv("HOME");
-    if (m_had_appdata)
-        qputenv("APPDATA", m_old_appdata);
-    else
-        qunsetenv("APPDATA");
+        qunsetenv(m_name);
+}
+
+void TempHome::set_in(QProcessEnvironment &env) const
+{
+    env.insert(QStringLiteral("CORVANE_HOME"), path());
+    env.insert(QStringLiteral("HOME"), path());
+    env.insert(QStringLiteral("APPDATA"), path() + QStringLiteral("/AppData"));
 }
 
 QString TempHome::store_dir() const

@@ -191,13 +191,20 @@ private slots:
             answer_with_fault(faults.at(req.matches[1].str()), req, res, &server);
         };
         server.server().Get(SCOREBOARD_PATH, handler);
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
         std::unique_ptr<httplib::SSLServer> tls;
         std::thread tls_thread;
+#endif
         QString base;
         if (peer == QLatin1String("http")) {
             server.start();
             base = server.base_url();
         } else if (peer == QLatin1String("https-to-http")) {
+#ifdef Q_OS_WIN
+            // Wine's Schannel keeps waiting for the TLS answer, so the
+            // transfer ends at the time-out instead.
+            QSKIP("needs libcurl's OpenSSL back end, which reads the plain answer as a failed handshake");
+#endif
             server.start();
             base = QStringLiteral("https://127.0.0.1:%1").arg(server.port());
         } else if (peer == QLatin1String("refused")) {
@@ -208,6 +215,9 @@ private slots:
             // The reserved top-level name: the resolver fails it at once.
             base = QStringLiteral("http://corvane.invalid");
         } else {
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+            QSKIP("the test server has no TLS in this build (cpp-httplib without OpenSSL)");
+#else
             if (!m_has_certificate)
                 QSKIP("no openssl command to make a certificate with");
             tls = std::make_unique<httplib::SSLServer>(
@@ -220,6 +230,7 @@ private slots:
             while (!tls->is_running())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             base = QStringLiteral("https://127.0.0.1:%1").arg(port);
+#endif
         }
         qputenv("CORVANE_ESPN_API_BASE", base.toUtf8());
 
@@ -237,10 +248,12 @@ private slots:
         QVERIFY(errors.wait(10000));
         const QStringList warnings = ours(capture.warnings());
         server.release();
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
         if (tls) {
             tls->stop();
             tls_thread.join();
         }
+#endif
         qputenv("CORVANE_ESPN_API_BASE", "http://127.0.0.1:9");
 
         QCOMPARE(errors.at(0).at(0).toString(), text);

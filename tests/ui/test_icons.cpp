@@ -1,7 +1,14 @@
 #include "ui/icons.h"
 
+#include "core/assets.h"
+#include "ui/icon_art.h"
+#ifdef CORVANE_ICON_MASKS
+#include "ui/icon_masks.h"
+#endif
+
 #include "temp_home.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -62,6 +69,12 @@ void write_file(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// The art of a stem in the icon set that the build puts beside the tests.
+QString bundled_file(const QString &stem)
+{
+    return assets_dir() + QStringLiteral("/icons/") + IconArt::file_name(stem);
+}
+
 // Points the loader at a temporary icon folder while it lives.
 class TempIconsDir final
 {
@@ -69,7 +82,7 @@ public:
     TempIconsDir() { set_icons_dir(m_dir.path()); }
     ~TempIconsDir() { set_icons_dir(QString()); }
     Q_DISABLE_COPY_MOVE(TempIconsDir)
-    QString file(const QString &stem) const { return m_dir.filePath(stem + QStringLiteral(".svg")); }
+    QString file(const QString &stem) const { return m_dir.filePath(IconArt::file_name(stem)); }
 
 private:
     QTemporaryDir m_dir;
@@ -88,6 +101,8 @@ private slots:
     void colours_and_sizes_are_distinct_icons();
     void tint_reaches_the_pixels();
     void fixed_colours_are_kept();
+    void masks_are_drawn_unscaled_data();
+    void masks_are_drawn_unscaled();
     void badge_counts();
     void badge_draws_red_circle_and_label();
     void badge_count_is_legible_data();
@@ -95,13 +110,15 @@ private slots:
     void missing_names_are_null_every_time();
     void unreadable_or_non_utf8_files_count_as_missing();
     void unparseable_svg_gives_a_transparent_icon();
+    void mask_sheets_of_another_form_count_as_missing_data();
+    void mask_sheets_of_another_form_count_as_missing();
     void icon_size_is_square();
 };
 
 void TestIcons::initTestCase()
 {
-    // The build copies the icon set beside the test executables.
-    QVERIFY2(QFile::exists(icons_dir() + QStringLiteral("/bell.svg")), qPrintable(icons_dir()));
+    // The build puts the icon set beside the test executables.
+    QVERIFY2(QFile::exists(bundled_file(QStringLiteral("bell"))), qPrintable(icons_dir()));
 }
 
 void TestIcons::alias_and_stem_share_one_entry_data()
@@ -151,12 +168,50 @@ void TestIcons::tint_reaches_the_pixels()
 
 void TestIcons::fixed_colours_are_kept()
 {
+#ifdef CORVANE_ICON_MASKS
+    QSKIP("a mask sheet holds coverage alone: every icon comes out in the tint");
+#endif
     TempIconsDir dir;
     QFile::copy(test_data_dir() + QStringLiteral("/fixed_colours.svg"), dir.file(QStringLiteral("fixed-colours")));
     const QImage image = image_of(icon(QStringLiteral("fixed-colours"), QStringLiteral("#E94560"), 16), 16);
     QVERIFY(close_to(image.pixelColor(8, 2), QColor(0, 255, 0)));
     QVERIFY(close_to(image.pixelColor(8, 13), QColor(0, 0, 255)));
     QCOMPARE(count_close_to(image, QColor(QStringLiteral("#E94560"))), 0);
+}
+
+void TestIcons::masks_are_drawn_unscaled_data()
+{
+    QTest::addColumn<int>("side");
+    for (const int side : {12, 15, 24, 48})
+        QTest::addRow("%d px", side) << side;
+}
+
+void TestIcons::masks_are_drawn_unscaled()
+{
+#ifndef CORVANE_ICON_MASKS
+    QSKIP("the icons are SVG documents here");
+#else
+    // Every pixel's alpha is the coverage of the sheet's square of that
+    // side: the one rendered for it, not a neighbour scaled.
+    QFETCH(int, side);
+    QImage sheet(icons_dir() + QLatin1Char('/') + IconArt::file_name(QStringLiteral("bell")));
+    QCOMPARE(sheet.size(), QSize(icon_masks::SHEET_WIDTH, icon_masks::SHEET_HEIGHT));
+    sheet = sheet.convertToFormat(QImage::Format_Grayscale8);
+    const QImage image = image_of(icon(QStringLiteral("bell"), QStringLiteral("#E94560"), side), side);
+    QCOMPARE(image.size(), QSize(side, side));
+    int covered = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const int coverage = sheet.constScanLine(y)[icon_masks::left_of(side) + x];
+            QVERIFY2(std::abs(image.pixelColor(x, y).alpha() - coverage) <= 1,
+                     qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+            covered += coverage > 0 ? 1 : 0;
+        }
+    }
+    QVERIFY(covered > side);
+    // Nothing of the next square leaks in at the right edge.
+    QCOMPARE(image.pixelColor(side - 1, 0).alpha(), 0);
+#endif
 }
 
 void TestIcons::badge_counts()
@@ -295,13 +350,16 @@ void TestIcons::missing_names_are_null_every_time()
     QVERIFY(icon_with_badge(stem, 0).isNull());
 
     // Nothing was cached: a file that appears later is used.
-    QFile::copy(test_data_dir() + QStringLiteral("/fixed_colours.svg"), dir.file(stem));
+    QVERIFY(QFile::copy(bundled_file(QStringLiteral("bell")), dir.file(stem)));
     QVERIFY(!icon(stem).isNull());
     QVERIFY(!icon_with_badge(stem, 4).isNull());
 }
 
 void TestIcons::unreadable_or_non_utf8_files_count_as_missing()
 {
+#ifdef CORVANE_ICON_MASKS
+    QSKIP("the icons are mask sheets here");
+#endif
     TempIconsDir dir;
     QByteArray latin1 = read_file(test_data_dir() + QStringLiteral("/fixed_colours.svg"));
     latin1.replace("<rect", "<!-- \xe9t\xe9 --><rect");
@@ -316,6 +374,9 @@ void TestIcons::unreadable_or_non_utf8_files_count_as_missing()
 
 void TestIcons::unparseable_svg_gives_a_transparent_icon()
 {
+#ifdef CORVANE_ICON_MASKS
+    QSKIP("the icons are mask sheets here");
+#endif
     TempIconsDir dir;
     write_file(dir.file(QStringLiteral("broken")), "<svg xmlns=\"http://www.w3.org/2000/svg\" fill=\"currentColor\"><path d=");
     const QIcon broken = icon(QStringLiteral("broken"), QStringLiteral("#E94560"), 16);
@@ -327,6 +388,37 @@ void TestIcons::unparseable_svg_gives_a_transparent_icon()
     // Cached like any other icon, even once the file is gone.
     QVERIFY(QFile::remove(dir.file(QStringLiteral("broken"))));
     QCOMPARE(icon(QStringLiteral("broken"), QStringLiteral("#E94560"), 16).cacheKey(), broken.cacheKey());
+}
+
+void TestIcons::mask_sheets_of_another_form_count_as_missing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("not a PNG") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    QTest::newRow("cut short") << read_file(bundled_file(QStringLiteral("bell"))).left(200);
+    QImage small(48, 48, QImage::Format_Grayscale8);
+    small.fill(255);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    QTest::newRow("a PNG of another size") << png;
+}
+
+void TestIcons::mask_sheets_of_another_form_count_as_missing()
+{
+#ifndef CORVANE_ICON_MASKS
+    QSKIP("the icons are SVG documents here");
+#else
+    QFETCH(QByteArray, bytes);
+    TempIconsDir dir;
+    write_file(dir.file(QStringLiteral("odd")), bytes);
+    QVERIFY(icon(QStringLiteral("odd")).isNull());
+    QVERIFY(icon_with_badge(QStringLiteral("odd"), 2).isNull());
+
+    // A folder where the file should be cannot be read as one.
+    QVERIFY(QDir().mkpath(dir.file(QStringLiteral("folder"))));
+    QVERIFY(icon(QStringLiteral("folder")).isNull());
+#endif
 }
 
 void TestIcons::icon_size_is_square()

@@ -1663,7 +1663,7 @@ void TestPopup::cards_out_of_sight_come_in_later_turns()
     const int height = content->height();
     // No old card is left in sight, though those out of sight wait.
     for (const QPointer<MatchCard> &card : std::as_const(old_cards))
-        QVERIFY(!card->isVisible() || !card->geometry().intersects(view()));
+        QVERIFY(card.isNull() || !card->isVisible() || !card->geometry().intersects(view()));
 
     // Scrolled to the end: cards are built there and then (the view holds
     // some six of them), and no old card shows there.

@@ -3,7 +3,11 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#ifdef Q_OS_WIN
+#include <QImageReader>
+#else
 #include <QSvgRenderer>
+#endif
 #include <QTest>
 
 namespace {
@@ -55,6 +59,8 @@ private slots:
     void badge_only_for_live_matches_data();
     void badge_only_for_live_matches();
     void badge_digit_is_capped_at_nine();
+    void small_badge_count_reads_data();
+    void small_badge_count_reads();
     void app_icon_is_the_plain_ball();
     void desktop_icon_is_the_painted_ball_data();
     void desktop_icon_is_the_painted_ball();
@@ -121,6 +127,31 @@ void TestTray::badge_digit_is_capped_at_nine()
     QVERIFY(argb(tray_image(1)) != argb(tray_image(2)));
 }
 
+// At 16 px, the tray's size on a Windows screen at 100 %, the count stays
+// legible: white digit pixels inside a badge large enough to hold them,
+// on the ball.
+void TestTray::small_badge_count_reads_data()
+{
+    QTest::addColumn<int>("count");
+    for (int count : {1, 4, 8, 9})
+        QTest::addRow("%d", count) << count;
+}
+
+void TestTray::small_badge_count_reads()
+{
+    QFETCH(int, count);
+    const QImage image = argb(tray_icon(count).pixmap(16, 16).toImage());
+    QCOMPARE(image.size(), QSize(16, 16));
+    // The 32-pixel drawing shrunk to 16 keeps no pixel of its digit white.
+    QVERIFY2(count_opaque_close_to(image, BADGE) >= 15, qPrintable(QString::number(count_opaque_close_to(image, BADGE))));
+    const int white = count_opaque_close_to(image, Qt::white);
+    QVERIFY2(white >= 4, qPrintable(QString::number(white)));
+    QVERIFY(image != argb(tray_icon(0).pixmap(16, 16).toImage()));
+    // Each count its own picture.
+    if (count > 1)
+        QVERIFY(image != argb(tray_icon(count - 1).pixmap(16, 16).toImage()));
+}
+
 void TestTray::app_icon_is_the_plain_ball()
 {
     const QIcon icon = app_icon();
@@ -137,8 +168,9 @@ void TestTray::desktop_icon_is_the_painted_ball_data()
     QTest::newRow("menu size") << 256;
 }
 
-// The scalable icon that the desktop's menus show is a file of its own; it
-// must stay the picture that the program paints.
+// The scalable icon that the desktop's menus show is a file of its own, and
+// the Windows program's icon is rendered from it at build time: it must stay
+// the picture that the program paints.
 void TestTray::desktop_icon_is_the_painted_ball()
 {
     QFETCH(int, side);
@@ -147,6 +179,15 @@ void TestTray::desktop_icon_is_the_painted_ball()
     if (side == 32)
         QCOMPARE(painted, argb(tray_image(0)));
 
+#ifdef Q_OS_WIN
+    QImageReader reader(QStringLiteral(CORVANE_APP_ICO), "ico");
+    QImage drawn;
+    for (int i = 0; i < reader.imageCount() && drawn.size() != QSize(side, side); ++i) {
+        QVERIFY(reader.jumpToImage(i));
+        drawn = reader.read();
+    }
+    QCOMPARE(drawn.size(), QSize(side, side));
+#else
     QSvgRenderer svg(QStringLiteral(CORVANE_DESKTOP_DIR "/corvane.svg"));
     QVERIFY(svg.isValid());
     QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -155,6 +196,7 @@ void TestTray::desktop_icon_is_the_painted_ball()
     painter.setRenderHint(QPainter::Antialiasing);
     svg.render(&painter);
     painter.end();
+#endif
     drawn = argb(drawn);
 
     // Edges may be smoothed a little differently; colours and shapes not.
