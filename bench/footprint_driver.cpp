@@ -107,7 +107,7 @@ public:
         app.installEventFilter(this);
     }
 
-    void started(PopupWindow &popup, MatchController &controller) override
+    void started(PopupWindow &popup, MatchController &controller, TennisTrayIcon &) override
     {
         say("t_started_ns %lld", wall_ns());
         m_popup = &popup;

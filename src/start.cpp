@@ -5,24 +5,31 @@
 #include "api/http.h"
 #include "branding.h"
 #include "core/allocator.h"
+#include "core/command_line.h"
 #include "core/controller.h"
+#include "core/held_saves.h"
+#include "core/mute.h"
 #include "core/notification_history.h"
 #include "core/notifier.h"
 #include "core/settings.h"
 #include "core/single_instance.h"
 #include "core/store_file.h"
+#include "core/thread_exit.h"
 #include "core/watchlist.h"
 #include "core/win_identity.h"
 #include "quit_requests.h"
+#include "ui/notification_channels.h"
 #include "ui/styles.h"
 #include "ui/popup.h"
 #include "ui/tray.h"
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFontDatabase>
 #include <QTimer>
 
@@ -50,15 +57,52 @@ MatchController::Timing refresh_timing()
     return timing;
 }
 
+void say_it_did_not_answer(const SingleInstance &instance)
+{
+    std::fprintf(stderr, "corvane: already running; it did not answer; %s\n", qPrintable(instance.lock_advice()));
+}
+
 // A start that found another instance running on the same profile: that
 // one shows its window, this one ends with 0. One line on stderr says which
-// happened, for a start from a terminal.
+// happened, for a start from a terminal, and which lock file keeps this
+// start out when nothing answered.
 int hand_over_to_running_instance(const SingleInstance &instance)
 {
-    const bool shown = instance.ask_to_show(SingleInstance::ANSWER_TIMEOUT_MS);
-    std::fputs(shown ? "corvane: already running; its window was shown\n"
-                     : "corvane: already running; it did not answer\n",
-               stderr);
+    if (instance.ask_to_show(SingleInstance::ANSWER_TIMEOUT_MS))
+        std::fputs("corvane: already running; its window was shown\n", stderr);
+    else
+        say_it_did_not_answer(instance);
+    return 0;
+}
+
+// A start with a mute request that found another instance running: that
+// one applies it, this one prints the mute's new state and ends with 0, or
+// with 1 when nothing answered.
+int pass_mute_to_running_instance(const SingleInstance &instance, const MuteRequest &request)
+{
+    const std::optional<QDateTime> until = instance.ask_to_mute(request, SingleInstance::ANSWER_TIMEOUT_MS);
+    if (!until) {
+        say_it_did_not_answer(instance);
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(mute_state_line(*until, QDateTime::currentDateTime())));
+    return 0;
+}
+
+// A start with --quit: the running instance ends, and this start waits
+// for it (the installer does this before it replaces the program). With
+// none running there is nothing to end.
+int end_running_instance(SingleInstance &instance, SingleInstance::Claim claim)
+{
+    if (claim != SingleInstance::Claim::AlreadyRunning) {
+        std::fputs("corvane: not running\n", stderr);
+        return 0;
+    }
+    if (!instance.ask_to_quit(SingleInstance::QUIT_TIMEOUT_MS)) {
+        say_it_did_not_answer(instance);
+        return 1;
+    }
+    std::fputs("corvane: the running instance has ended\n", stderr);
     return 0;
 }
 
@@ -86,6 +130,29 @@ namespace start {
 
 int main(int argc, char *argv[], StartObserver *observer)
 {
+    // Before any thread and any regular expression.
+    make_thread_exit_safe();
+
+    // The program's own options: --help and a malformed line end here,
+    // before anything is loaded. The other arguments go on to Qt.
+    CommandLine command = parse_command_line(argc, argv);
+    if (command.action == CommandLine::Action::Help) {
+        std::fputs(HELP, stdout);
+        return 0;
+    }
+    if (command.action == CommandLine::Action::Malformed) {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+    int qt_argc = int(command.rest.size()) - 1;
+    // --quit needs no window system (the installer runs it, whatever the
+    // session has): the request and the wait, and the end.
+    if (command.quit) {
+        const QCoreApplication core(qt_argc, command.rest.data());
+        SingleInstance instance(store_folder());
+        return end_running_instance(instance, instance.claim(SingleInstance::Listening::Later));
+    }
+
     // Before any thread starts: the memory of each fetch goes back to the
     // system when the fetch ends. libcurl is loaded and set up by the first
     // transfer, on the fetch worker's thread, once the window is up.
@@ -98,7 +165,7 @@ int main(int argc, char *argv[], StartObserver *observer)
 
     // The application: hiding or closing the popup never ends it, only a
     // quit does; it carries the product's name.
-    QApplication app(argc, argv);
+    QApplication app(qt_argc, command.rest.data());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromLatin1(APP_NAME));
     // One instance per user: two would announce every event twice and
@@ -107,13 +174,17 @@ int main(int argc, char *argv[], StartObserver *observer)
     // for it).
     SingleInstance instance(store_folder());
     if (instance.claim(SingleInstance::Listening::Later) == SingleInstance::Claim::AlreadyRunning)
-        return hand_over_to_running_instance(instance);
+        return command.mute ? pass_mute_to_running_instance(instance, *command.mute)
+                            : hand_over_to_running_instance(instance);
     const FontsReadAhead fonts;
     quit_on_termination_requests(app);
     if (observer)
         observer->application_created(app);
     // Quitting ends running transfers at once instead of after their
-    // time-outs; threads still waiting for them then finish promptly.
+    // time-outs; threads still waiting for them then finish promptly. A
+    // start after an earlier one in the same process (the start-up tests)
+    // transfers again.
+    HttpClient::resume_all();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { HttpClient::abort_all(); });
 
     // The icon of every window, and the identity under which the shell
@@ -142,9 +213,18 @@ int main(int argc, char *argv[], StartObserver *observer)
     // The window, which connects itself to the controller's signals, so it
     // takes in each new list before the listeners below.
     PopupWindow popup(controller, &watchlist, &known_players, &history, &settings, theme);
-    // The tray icon opens and hides the popup, and reaches the controller
-    // through it.
-    TennisTrayIcon tray(popup);
+    // Notifications kept quiet for a while, from the tray menu or the
+    // command line; a mute of an earlier run goes on until its end. A mute
+    // request on this start's command line applies now.
+    NotificationMute mute(settings);
+    if (command.mute) {
+        mute.apply(*command.mute);
+        std::printf("%s\n", qPrintable(mute_state_line(mute.until(), mute.now())));
+        std::fflush(stdout);
+    }
+    // The tray icon opens and hides the popup, reaches the controller
+    // through it, and mutes from its menu.
+    TennisTrayIcon tray(popup, &mute);
 
     // A later start asked for the window: shown as the tray's "Abrir" shows
     // it, with one line on stderr that tells how it now stands.
@@ -152,6 +232,18 @@ int main(int argc, char *argv[], StartObserver *observer)
         tray.open_popup();
         std::fprintf(stderr, "corvane: window shown for another start (%s)\n",
                      !popup.isVisible() ? "hidden" : popup.is_collapsed() ? "collapsed" : "expanded");
+    });
+    // A later start asked this one to end: it does once the answer is out,
+    // as from the tray menu's "Fechar".
+    QObject::connect(&instance, &SingleInstance::quit_requested, &app, [] {
+        std::fputs("corvane: ending for another start\n", stderr);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    });
+    // A later start's mute request, likewise told on stderr.
+    instance.set_mute_handler([&mute](const MuteRequest &request) {
+        mute.apply(request);
+        std::fprintf(stderr, "%s (asked by another start)\n", qPrintable(mute_state_line(mute.until(), mute.now())));
+        return mute.until();
     });
 
     // Detects the events of the watched players' matches.
@@ -165,18 +257,19 @@ int main(int argc, char *argv[], StartObserver *observer)
             live += match.status == MatchStatus::LIVE ? 1 : 0;
         tray.update_live_count(live);
     });
-    QObject::connect(&controller, &MatchController::data_updated, &engine, &NotificationEngine::process);
+    // The events of one list are recorded with one save of the history.
+    QObject::connect(&controller, &MatchController::data_updated, &engine,
+                     [&engine, &history](const MatchList &matches) {
+                         const HeldSaves held(history);
+                         engine.process(matches);
+                     });
 
     // Every event is recorded, whatever the channels say; a visible popup
-    // is told, and the tray shows a balloon when system notifications are on.
-    QObject::connect(&engine, &NotificationEngine::event_fired, &app,
-                     [&history, &popup, &settings, &tray](const NotificationEvent &event) {
-                         history.push(event);
-                         if (popup.isVisible())
-                             popup.on_notification(event);
-                         if (settings.notify_system())
-                             tray.show_toast(QString::fromLatin1(APP_NAME), compose_message(event));
-                     });
+    // is told, and the tray shows a balloon when system notifications are
+    // on. While muted only the history and the bell hear of it, and the
+    // mute's end sums up what it held back.
+    NotificationChannels channels(history, popup, settings, tray, mute);
+    QObject::connect(&engine, &NotificationEngine::event_fired, &channels, &NotificationChannels::deliver);
 
     // The bell shows the entries left unread by an earlier run.
     if (const int unread = history.unread_count(); unread > 0)
@@ -193,7 +286,7 @@ int main(int argc, char *argv[], StartObserver *observer)
     // Only restarts the refresh timer: the first fetch is still running.
     controller.set_active(true);
     if (observer)
-        observer->started(popup, controller);
+        observer->started(popup, controller, tray);
 
     // A quit from the tray menu (or a termination signal) ends the loop.
     return QApplication::exec();

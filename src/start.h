@@ -1,19 +1,21 @@
 #pragma once
 
-// For its entry point on MinGW, Qt renames every function called main to
-// qMain (in qwindowdefs.h): the program's main() and the one below must see
-// the same name in every file.
+// For its entry point, Qt renames every function called main to qMain (in
+// qwindowdefs.h) in a Windows GUI program built with MinGW: the program's
+// main() and the one below must see the same name in every file of one
+// program.
 #include <qwindowdefs.h>
 
 class MatchController;
 class PopupWindow;
 class QApplication;
+class TennisTrayIcon;
 
 namespace start {
 
-// Lets a developer tool run the very start-up of the application and look
-// at it (the footprint measurements of bench/). The program itself passes
-// none.
+// Lets a developer tool or a test run the very start-up of the application
+// and look at it (the footprint measurements of bench/, the start-up tests).
+// The program itself passes none.
 class StartObserver
 {
 public:
@@ -21,9 +23,9 @@ public:
 
     // Right after the application object exists, before anything is shown.
     virtual void application_created(QApplication &) {}
-    // After the popup is shown and the refresh cycle runs, just before the
-    // event loop starts.
-    virtual void started(PopupWindow &, MatchController &) {}
+    // After the tray icon is put up, the popup is shown and the refresh
+    // cycle runs, just before the event loop starts.
+    virtual void started(PopupWindow &, MatchController &, TennisTrayIcon &) {}
 };
 
 // Builds every long-lived object, wires them and runs the event loop.

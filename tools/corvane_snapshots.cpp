@@ -8,10 +8,17 @@
 // doubles pairs with the longest names, live and finished, and a longer
 // made-up pair); date_after_expand_dark.png and date_after_expand_light.png
 // (started collapsed with a three-week tournament around today, then
-// expanded); empty_day_dark.png and empty_day_light.png; and, from a second
-// run of itself at QT_SCALE_FACTOR=2 (the internal argument --at-200),
-// expanded_dark_200.png and expanded_light_200.png at 200 %. The matches
-// come from captured scoreboard answers when their folder is there
+// expanded); empty_day_dark.png and empty_day_light.png; docked_top_dark.png
+// and docked_side_light.png (expanded in a docking mode: the docked edge's
+// corners square); panel_sliding_dark.png and panel_sliding_light.png (the
+// settings panel half way in); grand_slam_day_dark.png (the capture's
+// busiest day); the tray's menu with its "Silenciar notificações" submenu
+// open, not muted and muted, in both themes (tray_menu_dark.png,
+// tray_menu_muted_dark.png and the same _light); the window with the banner
+// that sums up a mute's end (mute_summary_dark.png, mute_summary_light.png);
+// and, from a second run of itself at QT_SCALE_FACTOR=2 (the internal
+// argument --at-200), expanded_dark_200.png and expanded_light_200.png at
+// 200 %. The matches come from captured scoreboard answers when their folder is there
 // (CORVANE_FIXTURES_DIR), else from small lists built here. Nothing leaves
 // the machine: the service hosts point at a closed local port and the
 // profile is a temporary folder.
@@ -21,19 +28,25 @@
 
 #include "api/espn.h"
 #include "core/controller.h"
+#include "core/mute.h"
 #include "core/notification_history.h"
 #include "core/notifier.h"
 #include "core/settings.h"
 #include "core/watchlist.h"
+#include "ui/notification_channels.h"
 #include "ui/popup.h"
 #include "ui/styles.h"
+#include "ui/tray.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QMutex>
+#include <QPainter>
 #include <QProcess>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -41,6 +54,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -234,6 +248,46 @@ bool save(QWidget &window, const QString &folder, const QString &name)
     return ok;
 }
 
+// The tray's menu with the submenu of its entry that has one open beside
+// it, the entry highlighted, as one picture.
+bool save_tray_menu(TennisTrayIcon &tray, const QString &folder, const QString &name)
+{
+    QMenu *menu = tray.menu();
+    QAction *entry = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->menu())
+            entry = action;
+    if (!entry)
+        return false;
+    menu->popup(QPoint(40, 40));
+    menu->setActiveAction(entry);
+    QMenu *submenu = entry->menu();
+    const int top = menu->actionGeometry(entry).top();
+    submenu->popup(menu->pos() + QPoint(menu->width(), top));
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QPixmap left = menu->grab();
+    const QPixmap right = submenu->grab();
+    submenu->hide();
+    menu->hide();
+    const qreal ratio = left.devicePixelRatio();
+    QPixmap picture(QSize(menu->width() + submenu->width(), std::max(menu->height(), top + submenu->height())) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, left);
+    painter.drawPixmap(menu->width(), top, right);
+    painter.end();
+    const QString path = folder + QLatin1Char('/') + name;
+    const bool ok = picture.save(path, "PNG");
+    std::fprintf(ok ? stdout : stderr, "%s %s (tooltip: %s)\n", ok ? "wrote" : "could not write", qPrintable(path),
+                 qPrintable(tray.toolTip()));
+    std::fflush(ok ? stdout : stderr);
+    return ok;
+}
+
 QPushButton *button(QWidget &window, const QString &tooltip)
 {
     const auto buttons = window.findChildren<QPushButton *>();
@@ -309,6 +363,9 @@ int main(int argc, char *argv[])
     bool ok = true;
 
     apply_theme(app, QStringLiteral("dark"));
+    // A favourite on the first card, to see the stars' two states.
+    if (const MatchList quiet = quiet_matches(); !quiet.isEmpty())
+        watchlist.add(quiet.first().home_player.name);
     client.set_matches(quiet_matches());
     {
         PopupWindow window(controller, &watchlist, &players, &history, &settings);
@@ -336,6 +393,7 @@ int main(int argc, char *argv[])
         PopupWindow window(controller, &watchlist, &players, &history, &settings, QStringLiteral("light"));
         window.show_near(QRect());
         settle(controller);
+        window.update_notification_badge(12);
         ok &= save(window, folder, QStringLiteral("expanded_light.png"));
     }
 
@@ -367,6 +425,72 @@ int main(int argc, char *argv[])
             settle(controller);
             ok &= save(window, folder, QStringLiteral("empty_day_%1.png").arg(theme));
         }
+    }
+
+    // Docked, and a panel half way in.
+    serve(client, controller, quiet_matches());
+    for (const auto &[theme, mode] : {std::pair(QStringLiteral("dark"), std::string("top")),
+                                      std::pair(QStringLiteral("light"), std::string("side"))}) {
+        apply_theme(app, theme);
+        settings.set(QStringLiteral("auto_hide_mode"), mode);
+        {
+            PopupWindow window(controller, &watchlist, &players, &history, &settings, theme);
+            window.show_at_startup();
+            settle(controller);
+            button(window, QStringLiteral("Expandir"))->click();
+            settle(controller);
+            ok &= save(window, folder,
+                       QStringLiteral("docked_%1_%2.png").arg(QString::fromStdString(mode), theme));
+        }
+        settings.set(QStringLiteral("auto_hide_mode"), std::string("off"));
+        {
+            PopupWindow window(controller, &watchlist, &players, &history, &settings, theme);
+            window.show_near(QRect());
+            settle(controller);
+            button(window, QStringLiteral("Configurações"))->click();
+            for (QPropertyAnimation *slide : window.findChildren<QPropertyAnimation *>()) {
+                if (slide->state() == QAbstractAnimation::Running && slide->loopCount() != -1) {
+                    slide->pause();
+                    slide->setCurrentTime(slide->totalDuration() / 2);
+                }
+            }
+            QCoreApplication::processEvents();
+            ok &= save(window, folder, QStringLiteral("panel_sliding_%1.png").arg(theme));
+        }
+    }
+
+    // The day of the capture with the most matches.
+    apply_theme(app, QStringLiteral("dark"));
+    {
+        MatchList busiest;
+        for (QDate day(2025, 5, 19); day <= QDate(2025, 6, 9); day = day.addDays(1)) {
+            const MatchList matches = fixture_matches(
+                QStringLiteral("atp-scoreboard-2025-06-01-roland-garros-full.json"), day);
+            if (matches.size() > busiest.size())
+                busiest = matches;
+        }
+        serve(client, controller, busiest);
+        PopupWindow window(controller, &watchlist, &players, &history, &settings);
+        window.show_near(QRect());
+        settle(controller);
+        ok &= save(window, folder, QStringLiteral("grand_slam_day_dark.png"));
+    }
+
+    for (const QString &theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
+        apply_theme(app, theme);
+        PopupWindow window(controller, &watchlist, &players, &history, &settings, theme);
+        NotificationMute mute(settings, [] { return QDateTime(QDate(2027, 1, 3), QTime(13, 29, 41)); });
+        TennisTrayIcon tray(window, &mute);
+        ok &= save_tray_menu(tray, folder, QStringLiteral("tray_menu_%1.png").arg(theme));
+        mute.apply({MuteRequest::Kind::For, 60});
+        ok &= save_tray_menu(tray, folder, QStringLiteral("tray_menu_muted_%1.png").arg(theme));
+        mute.apply({MuteRequest::Kind::Off, 0});
+
+        window.show_near(QRect());
+        settle(controller);
+        window.show_summary(held_back_summary(3));
+        settle(controller);
+        ok &= save(window, folder, QStringLiteral("mute_summary_%1.png").arg(theme));
     }
 
     ok &= run_at_200(folder);

@@ -5,7 +5,9 @@
 # The demo day: collapsed bar with the ticker, the date bar right after
 # expanding, the expanded list, a banner, each side panel, the light theme,
 # an empty day. A day of doubles pairs with long names, in both themes. The
-# demo day again on a screen at 200 %.
+# demo day docked at the top: the bar at rest, revealed under the pointer,
+# and expanded. The Grand Slam day of the captured scoreboard (when
+# ../shared/fixtures is there). The demo day again on a screen at 200 %.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/screens}
@@ -13,10 +15,9 @@ mkdir -p "$out"
 
 bash tools/install-deps.sh xvfb xdotool imagemagick
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)" --target corvane corvane-demo-server
+cmake --build build --parallel "$(nproc)" --target corvane corvane-demo-server corvane-grand-slam-server
 
 work=$(mktemp -d)
-display=:$((90 + RANDOM % 9))
 pids=()
 day_pids=()
 cleanup() {
@@ -25,9 +26,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display and writes its number.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-export DISPLAY=$display
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -1 "$work/display")
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 shot() { sleep "${2:-1}"; import -window root "$out/$1.png"; echo "saved $out/$1.png"; }
@@ -44,14 +47,22 @@ click() {
     xdotool mousemove $((X + $1 * scale)) $((Y + $2 * scale)) click 1
 }
 
-# Starts the demo server with a scenario and the app against it, in a fresh
-# profile; further arguments are set in the app's environment.
+# Starts the demo server with a scenario (or the Grand Slam server with
+# "grand-slam") and the app against it, in a fresh profile; further
+# arguments are set in the app's environment. $SETTINGS, when set, is the
+# profile's settings file.
 start_day() {
     local scenario=$1
     shift
     local home="$work/home-$RANDOM"
     : >"$work/server.log"
-    ./build/bin/corvane-demo-server --port 0 --step-ms 700 --scenario "$scenario" >"$work/server.log" 2>&1 &
+    if [ "$scenario" = grand-slam ]; then
+        ./build/bin/corvane-grand-slam-server \
+            ../shared/fixtures/espn/atp-scoreboard-2025-06-01-roland-garros-full.json 2025-06-01 --live 4 \
+            >"$work/server.log" 2>&1 &
+    else
+        ./build/bin/corvane-demo-server --port 0 --step-ms 700 --scenario "$scenario" >"$work/server.log" 2>&1 &
+    fi
     day_pids=($!)
     for _ in $(seq 50); do grep -q '^listening on ' "$work/server.log" && break; sleep 0.1; done
     local base
@@ -59,7 +70,8 @@ start_day() {
 
     mkdir -p "$home/.corvane"
     printf '[\n  "Iga Swiatek",\n  "Jannik Sinner"\n]' >"$home/.corvane/watchlist.json"
-    env "$@" CORVANE_HOME="$home" HOME="$home" APPDATA="$home/AppData" CORVANE_TIME_SCALE=5 \
+    if [ -n "${SETTINGS:-}" ]; then printf '%s' "$SETTINGS" >"$home/.corvane/settings.json"; fi
+    env "$@" HOME="$home" APPDATA="$home/AppData" CORVANE_HOME="$home" CORVANE_TIME_SCALE=5 \
         CORVANE_ESPN_API_BASE="$base" CORVANE_365_API_BASE="$base" CORVANE_365_WEB_ORIGIN="$base" \
         CORVANE_FLAGS_BASE="$base" ./build/bin/corvane >"$work/app.log" 2>&1 &
     day_pids+=($!)
@@ -101,6 +113,24 @@ shot 11-long-names-dark 4
 click 407 31          # light theme
 shot 12-long-names-light 2
 stop_day
+
+SETTINGS='{
+  "auto_hide_mode": "top"
+}' start_day tools/demo_day.json
+shot 14-docked-at-rest 6
+eval "$(xdotool getwindowgeometry --shell "$(window)")"
+xdotool mousemove $((X + 258)) 4   # onto the strip left on screen
+shot 15-docked-revealed 1
+click 446 31          # expand, from the revealed bar
+shot 16-docked-expanded 3
+stop_day
+
+if [ -f ../shared/fixtures/espn/atp-scoreboard-2025-06-01-roland-garros-full.json ]; then
+    start_day grand-slam
+    click 446 31      # expand
+    shot 17-grand-slam-day 6
+    stop_day
+fi
 
 scale=2
 start_day tools/demo_day.json QT_SCALE_FACTOR=2

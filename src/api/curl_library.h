@@ -32,4 +32,10 @@ struct CurlLibrary {
     // The library, loaded and set up at the first call (safe from any
     // thread); null when it cannot be loaded, and why in *error.
     static const CurlLibrary *get(QString *error = nullptr);
+
+private:
+    // Fills in the functions and sets the library up; false, and why, when
+    // it cannot. Loaded on Linux (curl_library_loaded.cpp), linked
+    // elsewhere (curl_library_linked.cpp).
+    static bool load(CurlLibrary &curl, QString &error);
 };

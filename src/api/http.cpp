@@ -98,6 +98,11 @@ void HttpClient::abort_all()
     g_abort_all = true;
 }
 
+void HttpClient::resume_all()
+{
+    g_abort_all = false;
+}
+
 bool HttpClient::all_aborted()
 {
     return g_abort_all;

@@ -78,6 +78,9 @@ public:
     static void global_init();
     // Ends every transfer of every client, now and from now on (quitting).
     static void abort_all();
+    // Lets transfers run again after abort_all(), for an application
+    // started anew in the same process.
+    static void resume_all();
     static bool all_aborted();
 
     // The URL that get() would ask for (exposed for tools and tests).

@@ -32,7 +32,7 @@ bool is_enabled()
 
 void set_enabled(bool enabled)
 {
-    if (!win32_shell::IS_WINDOWS || !is_packaged_run())
+    if (!win32_shell::is_windows() || !is_packaged_run())
         return;
     if (enabled) {
         const std::wstring executable = win32_shell::executable_path();

@@ -39,6 +39,15 @@ private:
 // 1 to 8 ASCII letters or digits are ever used for a flag.
 bool is_safe_flag_code(const QString &code);
 
+// The largest flag taken: real ones are a few kilobytes.
+constexpr qint64 MAX_FLAG_BYTES = 1024 * 1024;
+
+// Whether the bytes are a whole PNG image: the signature, then chunks whose
+// checksums hold, IHDR first and IEND last with nothing after it. A web
+// page (a captive portal's, sent with status 200), an SVG or a PNG cut
+// short is no flag.
+bool is_png(const QByteArray &bytes);
+
 // Raw flag PNG bytes per lower-case country code, in memory and in
 // <APPDATA, else home_folder()>/Corvane/flags/<code>.png. Written by flag workers,
 // read by the GUI thread.
@@ -48,6 +57,9 @@ public:
     FlagCache();
     Q_DISABLE_COPY_MOVE(FlagCache)
 
+    // From memory, else from the code's file when that is a regular file of
+    // at most MAX_FLAG_BYTES holding a PNG (a pipe, a device or anything
+    // else in its place counts as no file, and costs no wait).
     std::optional<QByteArray> get(const QString &code);
     // Stores in memory and on disk; false when the file could not be written.
     bool set(const QString &code, const QByteArray &bytes);

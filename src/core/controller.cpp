@@ -24,8 +24,11 @@ MatchController::MatchController(TennisAPIClient &client, Timing timing, QObject
     , m_timing(std::move(timing))
     , m_cache(m_timing.clock)
     , m_timer(this)
-    , m_selected_date(QDate::currentDate())
 {
+    if (!m_timing.today)
+        m_timing.today = [] { return QDate::currentDate(); };
+    m_today = today();
+    m_selected_date = m_today;
     register_model_metatypes();
     m_timer.setSingleShot(false);
     m_timer.setInterval(m_timing.normal_ms);
@@ -58,8 +61,15 @@ void MatchController::set_active(bool active)
     m_timer.start(m_timing.normal_ms);
 }
 
+QDate MatchController::today() const
+{
+    return m_timing.today();
+}
+
 void MatchController::set_date(const QDate &target)
 {
+    // A pick stands, whatever the calendar did before it.
+    m_today = today();
     m_selected_date = target;
     m_cache.invalidate(cache_key(m_selected_date));
     _refresh();
@@ -76,8 +86,22 @@ void MatchController::refresh_now()
     _refresh();
 }
 
+void MatchController::_follow_the_calendar()
+{
+    const QDate now = today();
+    if (now == m_today)
+        return;
+    const bool today_selected = m_selected_date == m_today;
+    m_today = now;
+    if (!today_selected)
+        return;
+    m_selected_date = now;
+    emit date_followed_today(now);
+}
+
 void MatchController::_refresh()
 {
+    _follow_the_calendar();
     if (const auto cached = m_cache.get(cache_key(m_selected_date))) {
         emit data_updated(*cached);
         return;

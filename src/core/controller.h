@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 class FetchWorker;
 
 // Keeps the selected day's list of matches up to date: a refresh timer
@@ -18,6 +20,12 @@ class FetchWorker;
 // announced (nor is a failure of such a fetch), and the selected day is
 // fetched as soon as that fetch ends, so every announced list and error is
 // the selected day's.
+//
+// The selected day follows the calendar: when a refresh finds that the
+// local date has changed since the last one (midnight, or a clock that
+// jumped: set back, set forward, a resume from suspend) and today was
+// selected, the new today is selected and fetched. A day picked by hand
+// stays picked.
 class MatchController final : public QObject
 {
     Q_OBJECT
@@ -27,11 +35,13 @@ public:
     static constexpr int LIVE_MS = 15000;
     static constexpr int NORMAL_MS = 30000;
 
-    // The refresh intervals and the cache's clock; tests shorten or drive them.
+    // The refresh intervals, the cache's clock and the calendar's (the
+    // local date of today); tests shorten or drive them.
     struct Timing {
         int live_ms = LIVE_MS;
         int normal_ms = NORMAL_MS;
         MatchCache::Clock clock;
+        std::function<QDate()> today;
     };
 
     explicit MatchController(TennisAPIClient &client, QObject *parent = nullptr);
@@ -40,6 +50,8 @@ public:
     ~MatchController() override;
 
     QDate selected_date() const { return m_selected_date; }
+    // The local date of today, by the controller's calendar.
+    QDate today() const;
     FlagCache &flag_cache() { return m_flag_cache; }
     // Read-only view of the refresh timer (interval and whether it runs).
     const QTimer &refresh_timer() const { return m_timer; }
@@ -51,12 +63,18 @@ public:
     void refresh_now();
 
 signals:
+    // Today was selected and the calendar moved on: the new today is
+    // selected and its list is on the way. Emitted by a refresh, before it
+    // fetches; set_date never emits it.
+    void date_followed_today(const QDate &today);
     void data_updated(const MatchList &matches);
     void error_occurred(const QString &text);
     void loading_state(bool loading);
 
 private:
     void _refresh();
+    // Selects the new today when the date changed with today selected.
+    void _follow_the_calendar();
     void _on_done(const QDate &date, const MatchList &matches);
     void _on_error(const QDate &date, const QString &text);
     void _on_worker_finished(quint64 generation);
@@ -67,6 +85,8 @@ private:
     FlagCache m_flag_cache;
     QTimer m_timer;
     QDate m_selected_date;
+    // Today as of the last refresh or pick.
+    QDate m_today;
     QPointer<FetchWorker> m_worker;
     quint64 m_generation = 0; // counts the workers started
 };

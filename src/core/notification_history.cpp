@@ -153,8 +153,21 @@ int NotificationHistory::unread_count() const
     return int(std::count_if(m_entries.cbegin(), m_entries.cend(), [](const HistoryEntry &e) { return !e.read; }));
 }
 
-void NotificationHistory::save() const
+void NotificationHistory::hold_saves()
 {
+    m_save_holds.hold();
+}
+
+void NotificationHistory::release_saves()
+{
+    if (m_save_holds.release())
+        save();
+}
+
+void NotificationHistory::save()
+{
+    if (m_save_holds.postpone())
+        return;
     Json rows = Json::array();
     for (const HistoryEntry &entry : m_entries) {
         Json row = Json::object();

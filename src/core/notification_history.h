@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/held_saves.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -38,14 +40,20 @@ public:
     QList<HistoryEntry> entries() const;
     int unread_count() const;
 
+    // While held (HeldSaves), changes are saved once when the hold ends:
+    // the events of one refresh are written with one save.
+    void hold_saves();
+    void release_saves();
+
 private:
     void load();
     // After loading: keeps, in file order, the entries stamped later than
     // seven days ago, and of those the first ten, as a push would; true when
     // that dropped any.
     bool keep_what_a_push_would();
-    void save() const;
+    void save();
 
     Clock m_clock;
     QList<HistoryEntry> m_entries;
+    SaveHolds m_save_holds;
 };

@@ -235,8 +235,21 @@ void NotifiedStartCache::_load()
         _save();
 }
 
-void NotifiedStartCache::_save() const
+void NotifiedStartCache::hold_saves()
 {
+    m_save_holds.hold();
+}
+
+void NotifiedStartCache::release_saves()
+{
+    if (m_save_holds.release())
+        _save();
+}
+
+void NotifiedStartCache::_save()
+{
+    if (m_save_holds.postpone())
+        return;
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     MemberIndex index;
     for (const QString &id : m_order)
@@ -260,6 +273,8 @@ NotificationEngine::~NotificationEngine() = default;
 void NotificationEngine::process(const MatchList &matches)
 {
     const QSet<QString> watched = m_watchlist.all();
+    // The starts and ends of one pass are written with one save.
+    const HeldSaves held(m_started);
 
     if (!watched.isEmpty()) {
         for (const Match &cur : matches) {

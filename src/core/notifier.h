@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/held_saves.h"
+
 #include "api/models.h"
 
 #include <QDateTime>
@@ -72,13 +74,19 @@ public:
     // Remembered ids (decimal text) in the order they entered.
     QStringList ids() const { return m_order; }
 
+    // While held (HeldSaves), changes are saved once when the hold ends:
+    // the starts of one refresh are written with one save.
+    void hold_saves();
+    void release_saves();
+
 private:
     void _load();
-    void _save() const;
+    void _save();
 
     Clock m_clock;
     QStringList m_order;
     QHash<QString, QString> m_stamps;
+    SaveHolds m_save_holds;
 };
 
 // Compares each refreshed list of matches with the previous one and emits an

@@ -1,56 +1,84 @@
 #include "core/single_instance.h"
 
 #include "core/instance_channel.h"
+#include "core/single_instance_platform.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QThread>
 
 #include <cstdio>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 namespace {
 
-// Qt binds the socket under a temporary name a few characters longer than
-// the path and then renames it; both must fit in a socket address (104
-// bytes on some systems, 108 on Linux).
-constexpr qsizetype MAX_SOCKET_PATH = 90;
+// The lines that a later start sends and the running instance answers.
+const QByteArray SHOW_REQUEST = "show";
+const QByteArray SHOWN_REPLY = "shown";
+const QByteArray MUTE_REQUEST = "mute ";
+const QByteArray UNMUTE_REQUEST = "unmute";
+const QByteArray MUTED_REPLY = "muted ";
+const QByteArray UNMUTED_REPLY = "unmuted";
+const QByteArray QUIT_REQUEST = "quit";
+const QByteArray QUITTING_REPLY = "quitting";
 
-QByteArray folder_hash(const QString &folder)
+QByteArray mute_request_line(const MuteRequest &request)
 {
-    return QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256).toHex().left(16);
+    switch (request.kind) {
+    case MuteRequest::Kind::For:
+        return MUTE_REQUEST + QByteArray::number(request.minutes);
+    case MuteRequest::Kind::UntilTomorrow:
+        return MUTE_REQUEST + "tomorrow";
+    case MuteRequest::Kind::Off:
+        break;
+    }
+    return UNMUTE_REQUEST;
+}
+
+std::optional<MuteRequest> mute_request_of(const QByteArray &line)
+{
+    if (line == UNMUTE_REQUEST)
+        return MuteRequest{MuteRequest::Kind::Off, 0};
+    if (line.startsWith(MUTE_REQUEST))
+        return parse_mute_length(QString::fromLatin1(line.mid(MUTE_REQUEST.size())));
+    return std::nullopt;
+}
+
+QByteArray iso_with_offset(const QDateTime &time)
+{
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate).toLatin1();
+}
+
+void say(const QString &line)
+{
+    std::fprintf(stderr, "corvane: %s\n", qPrintable(line));
 }
 
 } // namespace
 
+QString single_instance_platform::short_hash(const QString &text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(text), QCryptographicHash::Sha256).toHex().left(16));
+}
+
 QString instance_socket_name(const QString &profile_folder)
 {
-    const QString folder = QDir::cleanPath(QDir(profile_folder).absolutePath());
-    const QString hash = QString::fromLatin1(folder_hash(folder));
-#ifdef Q_OS_WIN
-    return QStringLiteral("corvane-%1-%2").arg(QString::fromLatin1(folder_hash(qEnvironmentVariable("USERNAME"))), hash);
-#else
-    const QString in_folder = folder + QStringLiteral("/instance.sock");
-    if (QFile::encodeName(in_folder).size() <= MAX_SOCKET_PATH)
-        return in_folder;
-    return QDir::tempPath() + QStringLiteral("/corvane-%1-%2").arg(::geteuid()).arg(hash);
-#endif
+    return single_instance_platform::socket_name(QDir::cleanPath(QDir(profile_folder).absolutePath()));
 }
 
 SingleInstance::SingleInstance(const QString &profile_folder, QObject *parent)
     : QObject(parent)
     , m_folder(profile_folder)
+    , m_lock_path(profile_folder + QStringLiteral("/instance.lock"))
     , m_socket_name(instance_socket_name(profile_folder))
-    , m_lock(profile_folder + QStringLiteral("/instance.lock"))
+    , m_lock(m_lock_path)
 {
     // Only a lock whose process has ended is left behind: a running
     // instance keeps its lock however long it runs.
     m_lock.setStaleLockTime(0);
+    m_lock_refresh.setInterval(LOCK_REFRESH_MS);
 }
 
 SingleInstance::~SingleInstance()
@@ -67,29 +95,10 @@ SingleInstance::Claim SingleInstance::claim(Listening listening)
         return Claim::Unguarded;
     if (!take_lock())
         return m_lock.error() == QLockFile::LockFailedError ? Claim::AlreadyRunning : Claim::Unguarded;
+    keep_lock_fresh();
     if (listening == Listening::Now)
         listen();
     return Claim::First;
-}
-
-bool SingleInstance::take_lock()
-{
-    if (m_lock.tryLock(0))
-        return true;
-    if (m_lock.error() != QLockFile::LockFailedError)
-        return false;
-    // A lock file that names no process cannot be checked. Once it is old
-    // enough not to be one that another start is writing right now, it is
-    // what a crash left, and would otherwise keep every later start out.
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    const QFileInfo info(m_folder + QStringLiteral("/instance.lock"));
-    if (m_lock.getLockInfo(&pid, &host, &app) ||
-        qAbs(info.lastModified().msecsTo(QDateTime::currentDateTime())) < UNREADABLE_LOCK_AGE_MS)
-        return false;
-    m_lock.removeStaleLockFile();
-    return m_lock.tryLock(0);
 }
 
 void SingleInstance::listen()
@@ -102,19 +111,88 @@ void SingleInstance::listen()
     QString error;
     m_channel = open_instance_channel(&error);
     if (!m_channel) {
-        std::fprintf(stderr, "corvane: later starts cannot reach this one: %s\n", qPrintable(error));
+        say(QStringLiteral("later starts cannot reach this one: %1").arg(error));
         return;
     }
-    m_channel->listen(m_socket_name, m_request_timeout_ms, [this] { emit show_requested(); });
+    InstanceChannel::Listener listener;
+    listener.name = m_socket_name;
+    listener.request_timeout_ms = m_request_timeout_ms;
+    listener.check_ms = m_listen_check_ms;
+    listener.answer = [this](const QByteArray &request) { return answer(request); };
+    listener.state_changed = [](bool listening, const QString &why) {
+        say(listening ? QStringLiteral("later starts can reach this one again")
+                      : QStringLiteral("later starts cannot reach this one: %1").arg(why));
+    };
+    m_channel->listen(std::move(listener));
 }
 
-bool SingleInstance::ask_to_show(int timeout_ms) const
+QByteArray SingleInstance::answer(const QByteArray &request)
+{
+    if (request == SHOW_REQUEST) {
+        emit show_requested();
+        return SHOWN_REPLY;
+    }
+    if (request == QUIT_REQUEST) {
+        emit quit_requested();
+        return QUITTING_REPLY;
+    }
+    const std::optional<MuteRequest> mute = mute_request_of(request);
+    if (!mute || !m_mute_handler)
+        return {};
+    const QDateTime until = m_mute_handler(*mute);
+    return until.isValid() ? MUTED_REPLY + iso_with_offset(until) : UNMUTED_REPLY;
+}
+
+std::optional<QByteArray> SingleInstance::ask(const QByteArray &request, int timeout_ms) const
 {
     QString error;
     const std::unique_ptr<InstanceChannel> channel = open_instance_channel(&error);
     if (!channel) {
-        std::fprintf(stderr, "corvane: cannot reach the running instance: %s\n", qPrintable(error));
-        return false;
+        say(QStringLiteral("cannot reach the running instance: %1").arg(error));
+        return std::nullopt;
     }
-    return channel->ask_to_show(m_socket_name, timeout_ms);
+    return channel->ask(m_socket_name, request, timeout_ms);
+}
+
+bool SingleInstance::ask_to_show(int timeout_ms) const
+{
+    return ask(SHOW_REQUEST, timeout_ms) == SHOWN_REPLY;
+}
+
+bool SingleInstance::ask_to_quit(int timeout_ms)
+{
+    QDeadlineTimer deadline(timeout_ms);
+    // The answer may be lost as the instance ends; the lock goes with the
+    // end, which is what counts (a start that took the lock meanwhile is no
+    // longer the instance that ran either).
+    ask(QUIT_REQUEST, timeout_ms);
+    while (claim(Listening::Later) != Claim::First) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(QUIT_POLL_MS);
+    }
+    return true;
+}
+
+std::optional<QDateTime> SingleInstance::ask_to_mute(const MuteRequest &request, int timeout_ms) const
+{
+    const std::optional<QByteArray> reply = ask(mute_request_line(request), timeout_ms);
+    if (reply == UNMUTED_REPLY)
+        return QDateTime();
+    if (!reply || !reply->startsWith(MUTED_REPLY))
+        return std::nullopt;
+    const QDateTime until = QDateTime::fromString(QString::fromLatin1(reply->mid(MUTED_REPLY.size())), Qt::ISODate);
+    return until.isValid() ? std::optional<QDateTime>(until.toLocalTime()) : std::nullopt;
+}
+
+QString SingleInstance::lock_advice() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    const QString holder = m_lock.getLockInfo(&pid, &host, &app)
+        ? QStringLiteral(", held by process %1 on %2").arg(pid).arg(host.isEmpty() ? QStringLiteral("?") : host)
+        : QString();
+    return QStringLiteral("if no Corvane runs on this profile, remove %1%2")
+        .arg(QDir::toNativeSeparators(m_lock_path), holder);
 }

@@ -1,11 +1,16 @@
 #include "core/store_file.h"
 
+#include "core/store_file_platform.h"
+
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -132,15 +137,6 @@ void MemberIndex::catch_up(const Members &members) const
     // one appended since the last look-up.
     for (std::size_t i = m_positions.size(); i < members.size(); ++i)
         m_positions.emplace(members.cbegin()[std::ptrdiff_t(i)].first, i);
-}
-
-LineBreak platform_line_break()
-{
-#ifdef Q_OS_WIN
-    return LineBreak::CrLf;
-#else
-    return LineBreak::Lf;
-#endif
 }
 
 QString home_folder()
@@ -281,33 +277,97 @@ QByteArray serialize_store(const nlohmann::ordered_json &value, LineBreak line_b
     return with_line_breaks(QByteArray(text.data(), qsizetype(text.size())), line_break);
 }
 
-bool write_file_atomically(const QString &path, const QByteArray &bytes)
+namespace {
+
+// A reason as it reads after "cannot save x: ": "no space left on device".
+QString reason_text(QString reason, const char *fallback)
+{
+    reason = reason.trimmed();
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    if (reason.isEmpty() || reason == QLatin1String("Unknown error"))
+        return QString::fromLatin1(fallback);
+    reason[0] = reason[0].toLower();
+    return reason;
+}
+
+bool fail(QString *failure, const QString &reason)
+{
+    if (failure)
+        *failure = reason;
+    return false;
+}
+
+} // namespace
+
+bool write_file_atomically(const QString &path, const QByteArray &bytes, QString *failure)
 {
     QSaveFile file(path);
     // Never fall back to writing the target in place: that is exactly the
     // half-written file a crash must not leave behind.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    // Unbuffered, so that a write that fails (a full disk) fails here: a
+    // buffered one would only fail while the commit flushes it, and the
+    // commit renames the short file over the good one all the same.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(failure, reason_text(file.errorString(), "cannot be created"));
+    // A write cut short (the disk filled up on the way) is tried on, and
+    // the next one tells why it cannot go on.
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            const QString reason = reason_text(file.errorString(), "write failed");
+            file.cancelWriting();
+            return fail(failure, reason);
+        }
+        written += n;
     }
-    return file.commit();
+    // The commit syncs too, but ignores a failure; a file system that
+    // allocates late (or a network one) reports the full disk only here.
+    if (QString reason; !sync_before_commit(file, &reason)) {
+        file.cancelWriting();
+        return fail(failure, reason_text(reason, "sync failed"));
+    }
+    if (!file.commit())
+        return fail(failure, reason_text(file.errorString(), "cannot replace the file"));
+    return true;
 }
 
 bool write_store(const QString &name, const nlohmann::ordered_json &value)
 {
+    std::optional<QString> failure;
     try {
         const QString folder = store_folder();
-        if (!QDir().mkpath(folder))
-            return false;
-        return write_file_atomically(folder + QLatin1Char('/') + name, serialize_store(value));
+        if (!QDir().mkpath(folder)) {
+            failure = QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
+        } else {
+            QString reason;
+            if (!write_file_atomically(folder + QLatin1Char('/') + name, serialize_store(value), &reason))
+                failure = reason;
+        }
     } catch (const std::exception &) {
         // A failed save must never end the program; the caller keeps its
         // in-memory state and the next change tries again.
-        return false;
+        failure = QStringLiteral("out of memory");
     }
+    report_save_outcome(name, name, failure);
+    return !failure;
+}
+
+void report_save_outcome(const QString &kind, const QString &what, const std::optional<QString> &failure)
+{
+    static std::mutex mutex;
+    static QSet<QString> failing;
+    std::lock_guard lock(mutex);
+    if (!failure) {
+        failing.remove(kind);
+        return;
+    }
+    if (failing.contains(kind))
+        return;
+    failing.insert(kind);
+    qWarning().noquote() << QStringLiteral("corvane: cannot save %1: %2").arg(what, *failure);
 }
 
 bool json_truth(const nlohmann::ordered_json &value)

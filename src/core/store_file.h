@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -13,7 +14,8 @@
 // store keeps. Files are UTF-8 without byte-order mark, indented by two
 // spaces with one element or member per line, non-ASCII characters as they
 // are, the platform's line breaks and no line break at the end. Writes are
-// atomic: a crash or a power cut during a save leaves the old file whole.
+// atomic: a crash, a power cut or a full disk during a save leaves the old
+// file whole.
 
 enum class LineBreak { Lf, CrLf };
 
@@ -88,12 +90,21 @@ QByteArray serialize_store(const nlohmann::ordered_json &value, LineBreak line_b
 // Turns the LF line breaks of a text into the given style.
 QByteArray with_line_breaks(const QByteArray &lf_text, LineBreak line_break);
 
-// Replaces the file's content through a temporary file and a rename. False
-// when the folder or the file cannot be written; the old file is then kept.
-bool write_file_atomically(const QString &path, const QByteArray &bytes);
+// Replaces the file's content through a temporary file, synced to disk and
+// renamed over the file. A step that fails (open, write, sync, rename; a
+// full disk fails the write) leaves the old file byte for byte as it was:
+// false then, with the reason in `failure` when one is given.
+bool write_file_atomically(const QString &path, const QByteArray &bytes, QString *failure = nullptr);
 // Creates the store folder when missing and writes the value in the store layout.
-// Never throws; false when the file could not be written.
+// Never throws; false when the file could not be written, which is said
+// on standard error (report_save_outcome).
 bool write_store(const QString &name, const nlohmann::ordered_json &value);
+
+// Says on standard error that a save failed, "corvane: cannot save <what>:
+// <reason>", once for a run of failures of one kind of file (`kind`): a full
+// disk fails every change and every refresh, and one line tells it. A save
+// of that kind that succeeds ends the run. Any thread.
+void report_save_outcome(const QString &kind, const QString &what, const std::optional<QString> &failure);
 
 // False for false, null, the number 0, "", [] and {}; true for anything else.
 bool json_truth(const nlohmann::ordered_json &value);

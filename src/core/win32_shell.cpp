@@ -1,7 +1,5 @@
 #include "win32_shell.h"
 
-#ifdef _WIN32
-
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -18,6 +16,11 @@
 #include <vector>
 
 namespace win32_shell {
+
+bool is_windows()
+{
+    return true;
+}
 
 namespace {
 
@@ -105,36 +108,3 @@ std::wstring executable_path()
 }
 
 } // namespace win32_shell
-
-#else // not Windows: stand-ins that do nothing.
-
-namespace win32_shell {
-
-bool set_process_app_user_model_id(const std::wstring &)
-{
-    return false;
-}
-
-bool write_user_string(const std::wstring &, const std::wstring &, const std::wstring &)
-{
-    return false;
-}
-
-bool user_value_exists(const std::wstring &, const std::wstring &)
-{
-    return false;
-}
-
-bool delete_user_value(const std::wstring &, const std::wstring &)
-{
-    return false;
-}
-
-std::wstring executable_path()
-{
-    return {};
-}
-
-} // namespace win32_shell
-
-#endif

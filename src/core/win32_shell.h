@@ -6,17 +6,15 @@
 // Registry paths are relative to HKEY_CURRENT_USER.
 //
 // On other systems every function is a stand-in that does nothing and
-// answers false (or an empty text).
+// answers false (or an empty text): win32_shell_none.cpp in place of
+// win32_shell.cpp.
 
 #include <string>
 
 namespace win32_shell {
 
-#ifdef _WIN32
-inline constexpr bool IS_WINDOWS = true;
-#else
-inline constexpr bool IS_WINDOWS = false;
-#endif
+// True in the Windows program.
+bool is_windows();
 
 // Sets the process's explicit AppUserModelID. True on success.
 bool set_process_app_user_model_id(const std::wstring &id);

@@ -28,7 +28,7 @@ std::wstring app_user_model_id()
 
 void set_explicit_app_user_model_id()
 {
-    if constexpr (win32_shell::IS_WINDOWS)
+    if (win32_shell::is_windows())
         win32_shell::set_process_app_user_model_id(app_user_model_id());
 }
 
@@ -58,7 +58,7 @@ QString save_icon_file(const QIcon &icon, const QString &folder)
 
 void register_toast_identity(const QIcon &icon)
 {
-    if constexpr (!win32_shell::IS_WINDOWS)
+    if (!win32_shell::is_windows())
         return;
 
     const QString icon_path = save_icon_file(icon, store_folder());

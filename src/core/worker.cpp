@@ -256,6 +256,10 @@ std::optional<QByteArray> download_flag(const QString &code, FlagCache &flag_cac
         flags_base() + QStringLiteral("/i/teamlogos/countries/500/%1.png").arg(key), {}, options);
     if (!r.transferred() || r.status != 200)
         return std::nullopt;
+    // A page of a captive portal, an SVG or a PNG cut short is no flag:
+    // neither kept nor shown, so a later try can bring the real one.
+    if (!is_png(r.body))
+        return std::nullopt;
     if (!flag_cache.set(code, r.body))
         return std::nullopt;
     return r.body;

@@ -87,8 +87,9 @@ constexpr int MAX_FLAG_DOWNLOADS = 4;
 JobPool &flag_download_pool();
 
 // GET of the code's flag image (lower-cased, 8 s, following redirects); on
-// status 200 the body is stored in the flag cache and returned. Nothing on
-// any other status, a failed transfer or a failed write. Any thread.
+// status 200 with a PNG (is_png) the body is stored in the flag cache and
+// returned. Nothing on any other status or answer, a failed transfer or a
+// failed write. Any thread.
 std::optional<QByteArray> download_flag(const QString &code, FlagCache &flag_cache);
 
 // One flag download. The object lives on the GUI thread; the download runs

@@ -149,14 +149,26 @@ void DateNavBar::set_range(const QDate &start, const QDate &end)
 
 void DateNavBar::set_selected(const QDate &date)
 {
+    show_selected(date);
+    emit date_selected(date);
+}
+
+void DateNavBar::show_selected(const QDate &date)
+{
     if (!m_chips.contains(date) && m_start && m_end && date >= *m_start && date <= *m_end) {
         m_selected = date;
         _populate_chips(*m_start, *m_end);
     }
-    _on_click(date);
+    _select(date);
 }
 
 void DateNavBar::_on_click(const QDate &date)
+{
+    _select(date);
+    emit date_selected(date);
+}
+
+void DateNavBar::_select(const QDate &date)
 {
     if (QPushButton *old = m_chips.value(m_selected)) {
         old->setProperty("selected", false);
@@ -168,7 +180,6 @@ void DateNavBar::_on_click(const QDate &date)
         repolish(chip);
         _bring_into_view(chip);
     }
-    emit date_selected(date);
 }
 
 void DateNavBar::_bring_into_view(const QPushButton *chip)

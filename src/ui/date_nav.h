@@ -45,6 +45,9 @@ public:
     // the range that has no chip (a long range) gets the chips around it first.
     // A chip that is not wholly in view is centred.
     void set_selected(const QDate &date);
+    // Selects as set_selected does, without the signal: for a day that the
+    // controller has chosen itself.
+    void show_selected(const QDate &date);
 
     QDate selected_date() const { return m_selected; }
     std::optional<QDate> range_start() const { return m_start; }
@@ -64,6 +67,7 @@ private:
     // Chips for the days of start..end that date_chip_days picks.
     void _populate_chips(const QDate &start, const QDate &end);
     void _on_click(const QDate &date);
+    void _select(const QDate &date);
     // A selected chip that the view cuts or hides is centred; one wholly
     // in view stays where it is.
     void _bring_into_view(const QPushButton *chip);

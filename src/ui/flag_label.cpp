@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QQueue>
 #include <QSet>
+#include <QTimer>
 
 namespace {
 
@@ -32,6 +33,13 @@ struct FlagState {
     // Codes waiting for a free download, in order of request, once each.
     QQueue<QString> QUEUE;
     QSet<QString> QUEUED;
+    // Failed downloads of each code in this run, and the codes whose next
+    // try waits for its time (their labels wait with them).
+    QHash<QString, int> FAILURES;
+    QSet<QString> RETRYING;
+    QList<int> RETRY_DELAYS_MS{FLAG_RETRY_DELAYS_MS.cbegin(), FLAG_RETRY_DELAYS_MS.cend()};
+    // Counts the resets, so that a try timed before one is dropped.
+    quint64 generation = 0;
 };
 
 // Lives until the process ends; never destroyed, so no image outlives the
@@ -45,8 +53,10 @@ FlagState &state()
 // Decodes and scales into the image cache; false when the bytes are no image.
 bool cache_image(const QString &code, const QByteArray &bytes)
 {
+    // As a PNG and nothing else: a reader that guessed the format from the
+    // bytes would take an SVG, which may name a local file to read.
     QImage image;
-    if (!image.loadFromData(bytes))
+    if (!image.loadFromData(bytes, "PNG"))
         return false;
     const QImage scaled =
         image.scaled(FLAG_W, FLAG_H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -110,8 +120,8 @@ void FlagLabel::_load()
         return;
     }
     if (s.PENDING.contains(m_code)) {
-        // Failed earlier in this run: not retried, and nothing to wait for.
-        if (!s.ACTIVE_WORKERS.contains(m_code) && !s.QUEUED.contains(m_code))
+        // Failed every try of this run: nothing to wait for.
+        if (!s.ACTIVE_WORKERS.contains(m_code) && !s.QUEUED.contains(m_code) && !s.RETRYING.contains(m_code))
             return;
         s.CALLBACKS[m_code].append(QPointer<FlagLabel>(this));
         return;
@@ -176,12 +186,34 @@ void FlagLabel::_on_worker_done(const QString &code, const QByteArray &bytes)
 
 void FlagLabel::_on_worker_finished(const QString &code)
 {
-    // A successful download has already served its labels. Otherwise the
-    // code stays pending (no retry in this run) and its labels stay empty,
-    // so they need not be held any longer.
+    // A successful download has already served its labels. A failed one
+    // (the flag host down for a while, an answer that is no flag) is tried
+    // again later with its labels waiting, a few times; after the last
+    // try the code stays pending for the rest of the run, its labels stay
+    // empty and need not be held any longer.
     FlagState &s = state();
-    if (s.PENDING.contains(code))
+    if (!s.PENDING.contains(code))
+        return;
+    const int failures = ++s.FAILURES[code];
+    if (failures > s.RETRY_DELAYS_MS.size()) {
         s.CALLBACKS.remove(code);
+        return;
+    }
+    s.RETRYING.insert(code);
+    QTimer::singleShot(s.RETRY_DELAYS_MS.at(failures - 1), QCoreApplication::instance(),
+                       [code, generation = s.generation] { _retry(code, generation); });
+}
+
+void FlagLabel::_retry(const QString &code, quint64 generation)
+{
+    FlagState &s = state();
+    if (generation != s.generation || !s.RETRYING.remove(code))
+        return;
+    // Queued as a new request: a code that no label waits for any more is
+    // forgotten there, and a later label asks for it again.
+    s.QUEUE.enqueue(code);
+    s.QUEUED.insert(code);
+    _start_queued();
 }
 
 void FlagLabel::_on_cc_loaded(const QString &code)
@@ -206,8 +238,13 @@ void finish_flag_downloads()
         s.PENDING.remove(code);
         s.CALLBACKS.remove(code);
     }
+    for (const QString &code : std::as_const(s.RETRYING)) {
+        s.PENDING.remove(code);
+        s.CALLBACKS.remove(code);
+    }
     s.QUEUE.clear();
     s.QUEUED.clear();
+    s.RETRYING.clear();
     flag_download_pool().wait_idle();
 }
 
@@ -223,6 +260,15 @@ void reset_flag_labels_for_tests()
     s.CALLBACKS.clear();
     s.QUEUE.clear();
     s.QUEUED.clear();
+    s.FAILURES.clear();
+    s.RETRYING.clear();
+    s.RETRY_DELAYS_MS = QList<int>(FLAG_RETRY_DELAYS_MS.cbegin(), FLAG_RETRY_DELAYS_MS.cend());
+    ++s.generation;
+}
+
+void set_flag_retry_delays_for_tests(const QList<int> &delays_ms)
+{
+    state().RETRY_DELAYS_MS = delays_ms;
 }
 
 int waiting_flag_label_count()

@@ -76,54 +76,55 @@ QPixmap render_icon(const IconArt &art, int side, qreal ratio)
     return pixmap;
 }
 
-// The icon with the red count badge at its top right, side logical pixels.
+// The icon with the red count badge at its top right, on a square of
+// badge_icon_size(side): the icon lies where a side-pixel icon centred on
+// that square would, so the picture does not move when the badge comes. The
+// badge, a disc of nearly half the square (a pill for "9+"), overhangs the
+// icon's top right corner, parted from it by a ring cut out of the icon, with
+// the count in white at the final pixel size: at the header's 15 px the disc
+// is 10 px across and the digit 7 px high, where a disc drawn inside the
+// icon's own square (8 px) left the digit a smudge on the red bell.
 QPixmap render_badge(const IconArt &art, int side, int count, qreal ratio)
 {
-    // Icon and circle are drawn at twice the final size, then scaled down
-    // smoothly; coordinates below are on that canvas of c x c.
-    const double c = 2.0 * side;
-    const int canvas_pixels = static_cast<int>(std::ceil(c * ratio));
-    QImage canvas(canvas_pixels, canvas_pixels, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
+    const int canvas = badge_icon_size(side).width();
+    const int pixels = static_cast<int>(std::ceil(canvas * ratio));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(canvas_pixels / c, canvas_pixels / c);
+    painter.scale(ratio, ratio);
 
-    art.paint(painter, QRectF(0.0, 0.15 * c, 0.8 * c, 0.8 * c));
+    // Whole pixels, as the style centres an icon in the larger square.
+    const double offset = (canvas - side) / 2;
+    art.paint(painter, QRectF(offset, offset, side, side));
 
-    // The badge overhangs the canvas by 0.3 r at the top and the right.
-    const double r = 0.28 * c;
-    const QRectF badge(c - 1.7 * r, -0.3 * r, 2.0 * r, 2.0 * r);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(BADGE_COLOR));
-    painter.drawEllipse(badge);
-    painter.end();
-
-    const int pixels = static_cast<int>(std::ceil(side * ratio));
-    QImage image = canvas.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-
-    // The count is drawn at the final size, where its few pixels stay white
-    // (shrunk from the canvas it was a pink smudge), most of the circle's
-    // height high, smaller for "9+", in a box snapped to whole pixels.
-    const double scale = pixels / c;
-    const QRect label_box(static_cast<int>(std::lround(badge.x() * scale)),
-                          static_cast<int>(std::lround(badge.y() * scale)),
-                          static_cast<int>(std::lround(badge.width() * scale)),
-                          static_cast<int>(std::lround(badge.height() * scale)));
-    const double radius = r * scale;
+    // The count at most of the disc's height; a disc for one digit, a pill
+    // as wide as "9+" needs, both against the square's right edge.
+    const double r = canvas / 4.4;
     const QString label = count < 10 ? QString::number(count) : QStringLiteral("9+");
     QFont font(QStringLiteral("Segoe UI"));
     font.setBold(true);
-    int pixel_size = std::max(1, static_cast<int>(std::lround(1.7 * radius)));
-    font.setPixelSize(pixel_size);
-    while (pixel_size > 1 && QFontMetricsF(font).horizontalAdvance(label) > 2.3 * radius)
-        font.setPixelSize(--pixel_size);
-    QPainter text(&image);
-    text.setRenderHint(QPainter::TextAntialiasing);
-    text.setFont(font);
-    text.setPen(QColor(QStringLiteral("#FFFFFF")));
-    text.drawText(label_box, Qt::AlignCenter, label);
-    text.end();
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(1.7 * r * ratio))));
+    const double text_width = QFontMetricsF(font).horizontalAdvance(label) / ratio;
+    const double width = std::min(static_cast<double>(canvas), std::max(2 * r, text_width + 0.8 * r));
+    const QRectF badge(canvas - width, 0, width, 2 * r);
+    const double gap = std::max(1.0, side / 15.0);
+    painter.setPen(Qt::NoPen);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.setBrush(Qt::black);
+    painter.drawRoundedRect(badge.adjusted(-gap, -gap, gap, gap), r + gap, r + gap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setBrush(QColor(BADGE_COLOR));
+    painter.drawRoundedRect(badge, r, r);
+
+    // The count is drawn in device pixels, its box snapped to them.
+    painter.resetTransform();
+    painter.setFont(font);
+    painter.setPen(QColor(QStringLiteral("#FFFFFF")));
+    const QRectF box(badge.x() * ratio, badge.y() * ratio, badge.width() * ratio, badge.height() * ratio);
+    painter.drawText(box.toAlignedRect(), Qt::AlignCenter, label);
+    painter.end();
 
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(ratio);
@@ -161,6 +162,13 @@ void set_icons_dir(const QString &dir)
 QSize icon_size(int px)
 {
     return {px, px};
+}
+
+QSize badge_icon_size(int px)
+{
+    // The header's 15 px icons stand in 22 px of button.
+    const int grown = static_cast<int>(std::lround(px * 22.0 / 15.0));
+    return {grown, grown};
 }
 
 QIcon icon(const QString &name, const QString &color, int size)

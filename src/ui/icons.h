@@ -12,9 +12,13 @@
 // pixels and at the screens' device pixel ratio, and cached for the life of
 // the process. GUI thread only.
 QIcon icon(const QString &name, const QString &color = QStringLiteral("#8892A4"), int size = 15);
+// The icon of size px with a red count badge that overhangs its top right,
+// on a larger square, badge_icon_size(size): shown at that size, the icon
+// stands where it would stand alone and the count can be read.
 QIcon icon_with_badge(const QString &name, int count, const QString &color = QStringLiteral("#8892A4"),
                       int size = 15);
 QSize icon_size(int px = 15);
+QSize badge_icon_size(int px = 15);
 
 // The highest device pixel ratio of the screens (1 without a GUI).
 qreal screen_pixel_ratio();

@@ -56,14 +56,14 @@ bool ListFilters::update_bars(const MatchList &matches, bool collapsed)
 
 void ListFilters::go_to_today()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = m_controller.today();
     if (m_controller.selected_date() != today)
         m_bars.dates.set_selected(today);
 }
 
 void ListFilters::_update_today_btn()
 {
-    const bool is_today = m_controller.selected_date() == QDate::currentDate();
+    const bool is_today = m_controller.selected_date() == m_controller.today();
     m_bars.today.setText(is_today ? QStringLiteral("Hoje") : QStringLiteral("Voltar para Hoje"));
     m_bars.today.setProperty("is_today", is_today);
     repolish(&m_bars.today);
@@ -107,7 +107,7 @@ bool ListFilters::_update_court_bar(const MatchList &matches, bool collapsed)
 
 bool ListFilters::_apply_date_range_for_tournament(const std::optional<QString> &tournament)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = m_controller.today();
     const auto [start, end] = _tournament_date_ranges.range_for(tournament, today);
     m_bars.dates.set_range(start, end);
 

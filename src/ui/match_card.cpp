@@ -4,6 +4,7 @@
 #include "core/watchlist.h"
 #include "ui/elided_label.h"
 #include "ui/flag_label.h"
+#include "ui/service_terms.h"
 
 #include <QDateTime>
 #include <QEasingCurve>
@@ -140,7 +141,7 @@ void MatchCard::_build()
     header->setSpacing(4);
     QStringList parts;
     if (!m_match.round_name.isEmpty())
-        parts << m_match.round_name;
+        parts << shown_term(m_match.round_name);
     if (m_match.court && !m_match.court->isEmpty())
         parts << *m_match.court;
     const QString header_text =
@@ -170,7 +171,7 @@ QHBoxLayout *MatchCard::_status_badge()
         auto *dot = new match_card::LiveDot(this);
         dot->set_backdrop(LIVE_CARD_BACKDROP);
         layout->addWidget(dot);
-        const QString period = m_match.live_period.value_or(QString());
+        const QString period = shown_term(m_match.live_period.value_or(QString()));
         layout->addWidget(
             _label(this, period.isEmpty() ? QStringLiteral("Ao vivo") : period, QStringLiteral("LiveBadge")));
         break;
@@ -253,6 +254,9 @@ QHBoxLayout *MatchCard::_player_row(const Player &player, const std::optional<Pl
         const bool watched = m_watchlist->contains(player.name);
         star->setText(watched ? STAR_ON : STAR_OFF);
         star->setToolTip(watched ? TIP_ON : TIP_OFF);
+        // A favourite's star is lit; a dim filled star next to a dim empty
+        // one hardly tells them apart.
+        star->setProperty("favourite", watched);
         const qsizetype index = m_stars.size();
         connect(star, &QPushButton::clicked, this, [this, index] { _toggle(index); });
         m_stars.append({star, player.name, watched});
@@ -338,6 +342,8 @@ void MatchCard::_toggle(qsizetype index)
     star.on = !watched;
     star.button->setText(star.on ? STAR_ON : STAR_OFF);
     star.button->setToolTip(star.on ? TIP_ON : TIP_OFF);
+    star.button->setProperty("favourite", star.on);
+    repolish(star.button);
 }
 
 void MatchCard::paintEvent(QPaintEvent *event)

@@ -88,6 +88,7 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
     // taking a long list apart spends some of it.
     QElapsedTimer clock;
     clock.start();
+    m_placeholder_shown = false;
     m_pending_cards.clear();
     m_matches = matches;
     // The old items: the cards in list order, the group headers by text and
@@ -235,6 +236,7 @@ void MatchListView::show_matches(const MatchList &matches, const MatchFilters &f
 void MatchListView::show_loading_placeholder()
 {
     _clear_list();
+    m_placeholder_shown = true;
     auto *container = new QWidget(_content);
     auto *layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 60, 0, 0);
@@ -252,6 +254,12 @@ void MatchListView::show_loading_placeholder()
     layout->addWidget(text);
     layout->addStretch();
     _content_layout->addWidget(container);
+    _content_layout->add_stretch();
+}
+
+void MatchListView::show_blank()
+{
+    _clear_list();
     _content_layout->add_stretch();
 }
 
@@ -288,6 +296,7 @@ bool MatchListView::viewportEvent(QEvent *event)
 
 void MatchListView::_clear_list()
 {
+    m_placeholder_shown = false;
     m_pending_cards.clear();
     m_matches = {};
     const QRect view = _list_view();

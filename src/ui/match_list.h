@@ -62,6 +62,9 @@ public:
     // every card is built afresh.
     void show_matches(const MatchList &matches, const MatchFilters &filters, bool keep_cards = true);
     void show_loading_placeholder();
+    bool shows_loading_placeholder() const { return m_placeholder_shown; }
+    // Nothing but the list's margins.
+    void show_blank();
     // The court bar was updated: the list keeps its choice to be shown for
     // the times it puts the bar back.
     void court_bar_updated();
@@ -131,6 +134,7 @@ private:
     // How many of the first ones are hidden.
     qsizetype m_retired_hidden = 0;
     QTimer *m_card_work = nullptr;
+    bool m_placeholder_shown = false;
     // The height of the last card built, by whether it was live.
     QHash<bool, int> m_card_heights;
 };

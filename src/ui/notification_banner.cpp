@@ -1,11 +1,15 @@
 #include "ui/notification_banner.h"
 
 #include "ui/icons.h"
+#include "ui/styles.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QTimer>
+
+#include <utility>
 
 const QHash<QString, QString> EVENT_ICON = {
     {QStringLiteral("started"), QStringLiteral("ev_started")},
@@ -40,8 +44,11 @@ QString event_label(const QString &event_type)
 }
 
 namespace {
+// The icon takes the banner text's colour of the theme. The dark theme's
+// light blue would all but vanish on the light theme's banner (#D0E8F8).
 const QString BANNER_ICON_COLOR = QStringLiteral("#C8E0F4");
-}
+const QString LIGHT_BANNER_ICON_COLOR = QStringLiteral("#1A3A5A");
+} // namespace
 
 NotificationBanner::NotificationBanner(QWidget *parent)
     : QWidget(parent)
@@ -99,25 +106,47 @@ void NotificationBanner::set_timings(int animation_ms, int display_ms)
     m_display_ms = display_ms;
 }
 
+QString NotificationBanner::summary_text(int count)
+{
+    return count == 1 ? QStringLiteral("e mais 1 notificação") : QStringLiteral("e mais %1 notificações").arg(count);
+}
+
 void NotificationBanner::enqueue(const NotificationEvent &event)
 {
-    m_queue.enqueue(event);
+    // Once the summary has begun to count, later events join it, so that
+    // the line follows everything shown before it.
+    if (m_showing && (m_not_shown > 0 || m_queue.size() >= MAX_QUEUED)) {
+        ++m_not_shown;
+        return;
+    }
+    enqueue_line(event_icon_alias(event.event_type), compose_message(event));
+}
+
+void NotificationBanner::enqueue_line(const QString &icon_alias, const QString &text)
+{
+    m_queue.enqueue({icon_alias, text});
     if (!m_showing)
         _show_next();
 }
 
 void NotificationBanner::_show_next()
 {
-    if (m_queue.isEmpty()) {
+    if (!m_queue.isEmpty()) {
+        const Line line = m_queue.dequeue();
+        _open(line.icon_alias, line.text);
+    } else if (m_not_shown > 0) {
+        _open(QStringLiteral("bell"), summary_text(std::exchange(m_not_shown, 0)));
+    } else {
         m_showing = false;
-        return;
     }
-    m_showing = true;
-    const NotificationEvent event = m_queue.dequeue();
+}
 
-    m_icon->setPixmap(icon(event_icon_alias(event.event_type), BANNER_ICON_COLOR, ICON_PX)
-                          .pixmap(ICON_PX, ICON_PX));
-    m_text->setText(compose_message(event));
+void NotificationBanner::_open(const QString &icon_alias, const QString &text)
+{
+    m_showing = true;
+    m_icon_alias = icon_alias;
+    _draw_icon();
+    m_text->setText(text);
 
     if (!m_held_hidden)
         _set_visible_self(true);
@@ -126,6 +155,20 @@ void NotificationBanner::_show_next()
     m_animation->setEndValue(BANNER_OPEN_HEIGHT);
     m_animation->start();
     m_hide_timer->start(m_display_ms);
+}
+
+void NotificationBanner::_draw_icon()
+{
+    const QString &tint = get_theme() == QLatin1String("light") ? LIGHT_BANNER_ICON_COLOR : BANNER_ICON_COLOR;
+    m_icon->setPixmap(icon(m_icon_alias, tint, ICON_PX).pixmap(ICON_PX, ICON_PX));
+}
+
+void NotificationBanner::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The theme changed while a banner shows.
+    if (event->type() == QEvent::StyleChange && !m_icon_alias.isEmpty())
+        _draw_icon();
 }
 
 void NotificationBanner::_start_hide()

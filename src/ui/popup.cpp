@@ -59,11 +59,13 @@ PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist,
     _build_ui();
     _auto_hide = new AutoHideDock(*this, settings ? settings->auto_hide_mode() : QStringLiteral("off"),
                                   {_header, _live_ticker, nullptr});
+    new FrameCorners(*this, [this] { return _auto_hide->docked_edge(); });
     _apply_theme_ui(_theme);
 
     connect(&_controller, &MatchController::data_updated, this, &PopupWindow::_on_data);
     connect(&_controller, &MatchController::loading_state, this, &PopupWindow::_on_loading);
     connect(&_controller, &MatchController::error_occurred, this, &PopupWindow::_on_error);
+    connect(&_controller, &MatchController::date_followed_today, this, &PopupWindow::_on_date_followed_today);
 }
 
 PopupWindow::~PopupWindow() = default;
@@ -119,8 +121,19 @@ void PopupWindow::_build_expanded_parts()
     _banner = new NotificationBanner(this);
     m_root->addWidget(_banner);
 
-    _scroll = new MatchListView(_controller.flag_cache(), _watchlist, *_court_bar, this);
-    m_root->addWidget(_scroll);
+    // The list and the side panels that take its place share one host, so
+    // a panel sliding in or out is cut off at the content's edge instead of
+    // painting over the shadow.
+    auto *panel_host = new QWidget(this);
+    panel_host->setObjectName(QStringLiteral("PanelHost"));
+    auto *panel_column = new QVBoxLayout(panel_host);
+    panel_column->setContentsMargins(0, 0, 0, 0);
+    panel_column->setSpacing(0);
+    m_root->addWidget(panel_host);
+    // Always shown: what it holds shows and hides.
+    panel_host->show();
+    _scroll = new MatchListView(_controller.flag_cache(), _watchlist, *_court_bar, panel_host);
+    panel_column->addWidget(_scroll);
     _filters = new ListFilters(_controller, {*_tournament_bar, *_court_bar, *_date_nav, *_header->buttons().today},
                                this);
     connect(_filters, &ListFilters::court_bar_updated, _scroll, &MatchListView::court_bar_updated);
@@ -132,8 +145,8 @@ void PopupWindow::_build_expanded_parts()
     _error_label->hide();
     m_root->addWidget(_error_label);
 
-    // The side panels, in the column just above the list.
-    _panels = new SidePanels(*m_root, *_scroll, {_watchlist, _player_cache, _notification_history, _settings},
+    // The side panels, in the host's column just above the list.
+    _panels = new SidePanels(*panel_column, *_scroll, {_watchlist, _player_cache, _notification_history, _settings},
                              _controller.flag_cache());
     connect(_panels, &SidePanels::closed, this, [this] { _show_panel(nullptr); });
     connect(_panels, &SidePanels::unread_changed, this, &PopupWindow::_set_history_badge);
@@ -185,15 +198,32 @@ void PopupWindow::update_notification_badge(int count)
     _set_history_badge(count);
 }
 
+bool PopupWindow::_shows_banners()
+{
+    if (_is_collapsed || (_settings && !_settings->notify_in_app()))
+        return false;
+    _need_expanded_parts();
+    return true;
+}
+
 void PopupWindow::on_notification(const NotificationEvent &event)
 {
-    if (!_is_collapsed && (!_settings || _settings->notify_in_app())) {
-        _need_expanded_parts();
+    if (_shows_banners())
         _banner->enqueue(event);
-    }
+    count_unread_notification();
+}
+
+void PopupWindow::count_unread_notification()
+{
     ++_history_badge_count;
     if (!_history_panel_open())
         _update_history_btn();
+}
+
+void PopupWindow::show_summary(const QString &text)
+{
+    if (_shows_banners())
+        _banner->enqueue_line(QStringLiteral("bell"), text);
 }
 
 void PopupWindow::_apply_theme_ui(const QString &theme)
@@ -257,7 +287,7 @@ void PopupWindow::paintEvent(QPaintEvent *event)
 {
     const QColor background(_theme == QLatin1String("light") ? QStringLiteral("#F0F4F8")
                                                               : QStringLiteral("#1A1A2E"));
-    paint_popup_frame(*this, event->region(), background, _auto_hide->docked_edge());
+    paint_popup_frame(*this, event->region(), background);
     // The rest of the window is built once the first frame is out.
     if (!_scroll && !m_expanded_parts_due) {
         m_expanded_parts_due = true;
@@ -276,6 +306,7 @@ void PopupWindow::_on_data(const MatchList &matches)
 {
     _need_expanded_parts();
     _matches = matches;
+    m_day_answered = true;
     // A successful fetch ends whatever error was shown.
     m_error_active = false;
     if (!_is_collapsed) {
@@ -323,6 +354,7 @@ void PopupWindow::hideEvent(QHideEvent *event)
 
 void PopupWindow::_on_loading(bool loading)
 {
+    m_loading = loading;
     _header->show_loading(loading);
     if (loading && !_is_collapsed && _matches.isEmpty())
         _show_loading_placeholder();
@@ -334,8 +366,12 @@ void PopupWindow::_on_error(const QString &msg)
     _error_label->setText(QStringLiteral("Erro: ") + msg.left(ERROR_MAX_CHARS));
     m_error_active = true;
     // The collapsed bar has no room for the line; expanding brings it back.
-    if (!_is_collapsed)
+    if (!_is_collapsed) {
         _error_label->show();
+        // The fetch is over: nothing is loading any more.
+        if (_scroll->shows_loading_placeholder())
+            _show_day_list();
+    }
 }
 
 void PopupWindow::_go_to_today()
@@ -346,13 +382,13 @@ void PopupWindow::_go_to_today()
 void PopupWindow::_on_tab_change(std::optional<MatchCategory> category)
 {
     _filters->set_category(category);
-    _rebuild_cards(_matches);
+    _show_day_list();
 }
 
 void PopupWindow::_on_court_change(const std::optional<QString> &court)
 {
     _filters->set_court(court);
-    _rebuild_cards(_matches);
+    _show_day_list();
 }
 
 void PopupWindow::_on_tournament_change(const std::optional<QString> &tournament)
@@ -361,13 +397,22 @@ void PopupWindow::_on_tournament_change(const std::optional<QString> &tournament
     // and the new day's data rebuilds the list.
     const bool navigated = _filters->choose_tournament(tournament, _matches, _is_collapsed);
     if (!navigated)
-        _rebuild_cards(_matches);
+        _show_day_list();
 }
 
 void PopupWindow::_on_date_changing(const QDate &)
 {
     _matches.clear();
+    m_day_answered = false;
     _show_loading_placeholder();
+}
+
+void PopupWindow::_on_date_followed_today(const QDate &today)
+{
+    // As if today had been picked in the date bar; the controller already
+    // fetches it.
+    _on_date_changing(today);
+    _date_nav->show_selected(today);
 }
 
 void PopupWindow::_rebuild_cards(const MatchList &matches, bool keep_cards)
@@ -375,6 +420,19 @@ void PopupWindow::_rebuild_cards(const MatchList &matches, bool keep_cards)
     _need_expanded_parts();
     m_cards_stale = false;
     _scroll->show_matches(matches, _filters->current(), keep_cards);
+}
+
+void PopupWindow::_show_day_list()
+{
+    // Empty means that an answer said so: before the day's first answer
+    // the list says it is loading while the fetch runs, and nothing once it
+    // failed (the error line says why).
+    if (m_day_answered)
+        _rebuild_cards(_matches);
+    else if (m_loading)
+        _show_loading_placeholder();
+    else
+        _scroll->show_blank();
 }
 
 void PopupWindow::_show_loading_placeholder()
@@ -497,7 +555,7 @@ void PopupWindow::_expand()
     // A dropped tournament filter may have moved the date: the loading
     // placeholder then stays until the new day's data.
     if (_controller.selected_date() == shown_day)
-        _rebuild_cards(_matches);
+        _show_day_list();
     _error_label->setVisible(m_error_active);
 
     const QRect area = available_area_for(current_screens(), geometry().center());

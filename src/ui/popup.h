@@ -49,6 +49,12 @@ public:
     MatchController &controller() const { return _controller; }
 
     void on_notification(const NotificationEvent &event);
+    // An event that arrives while notifications are muted: the bell counts
+    // it, no banner shows it.
+    void count_unread_notification();
+    // A line that sums up notifications (the end of a mute): a banner as an
+    // event's would be, no count on the bell.
+    void show_summary(const QString &text);
     void update_notification_badge(int count);
 
     // Placement, collapse and hiding.
@@ -96,6 +102,9 @@ private:
     bool _history_panel_open() const;
     void _update_history_btn();
     void _set_history_badge(int count);
+    // Expanded with in-app notifications on: new banners open (the banner
+    // then exists).
+    bool _shows_banners();
     void _apply_theme_ui(const QString &theme);
     void _toggle_theme();
     void _toggle_watchlist_panel();
@@ -111,6 +120,7 @@ private:
     void _on_tournament_change(const std::optional<QString> &tournament);
     void _on_court_change(const std::optional<QString> &court);
     void _on_date_changing(const QDate &date);
+    void _on_date_followed_today(const QDate &today);
     // Keeps the cards whose match and look are the same in the new list,
     // unless keep_cards is false (the list shown again after being hidden
     // is built afresh).
@@ -118,6 +128,10 @@ private:
     // The cards of a list that arrives while the window is hidden are built
     // when it shows again.
     void _rebuild_cards_when_seen();
+    // What the list shows for the selected day: its cards or the empty
+    // day's text once an answer came, else the loading placeholder while
+    // the day is fetched, else nothing.
+    void _show_day_list();
     void _show_loading_placeholder();
 
     // Placement and collapse.
@@ -151,6 +165,9 @@ private:
     bool m_first_frame_shown = false;
     // The error line's text still applies (no data arrived since).
     bool m_error_active = false;
+    // A fetch runs, and whether an answer came for the day selected.
+    bool m_loading = false;
+    bool m_day_answered = false;
     // Hidden after being shown, and whether the cards wait for the last list.
     bool m_out_of_sight = false;
     bool m_cards_stale = false;

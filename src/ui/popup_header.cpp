@@ -125,6 +125,8 @@ void PopupHeader::show_open_panel(bool watchlist_open, bool settings_open)
 
 void PopupHeader::show_bell(bool history_open, int unread)
 {
+    // The badge reaches out of the bell's 15 px into the rest of the button.
+    m_buttons.history->setIconSize(!history_open && unread > 0 ? badge_icon_size(15) : icon_size(15));
     _set_icon(m_buttons.history, [history_open, unread] {
         if (history_open)
             return icon(QStringLiteral("bell_fill"), ACCENT);

@@ -40,8 +40,13 @@ constexpr Rule RULES[] = {
     {"QMenu::item:selected", "background: #E94560; color: #FFFFFF", "", ""},
     {"QMenu::separator", "height: 1px; margin: 4px 8px", "background: #2A2A4A", "background: #C0CDD8"},
 
-    // Header.
-    {"QWidget#Header", "border-radius: 12px 12px 0 0", "background: #0D1B2A", "background: #DDE6F0"},
+    // Header: rounded at the top only. Qt reads "border-radius" with two
+    // values as the width and height of every corner's radius, so the four
+    // corners are given one by one.
+    {"QWidget#Header",
+     "border-top-left-radius: 12px; border-top-right-radius: 12px; border-bottom-right-radius: 0; "
+     "border-bottom-left-radius: 0",
+     "background: #0D1B2A", "background: #DDE6F0"},
     {"QLabel#TitleLabel", "font-size: 14px; font-weight: 600", "color: #EAEAEA", "color: #1A2A3A"},
     {"QPushButton#HeaderBtn",
      "background: transparent; border: none; font-size: 13px; padding: 2px 5px; border-radius: 4px; "
@@ -105,6 +110,9 @@ constexpr Rule RULES[] = {
      "background: #C0CDD8"},
     {"QScrollBar::handle:vertical:hover", "", "background: #3A3A5A", "background: #9AAAB8"},
     {"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical", "height: 0", "", ""},
+    // The track above and below the handle is the bar's own (the Windows
+    // styles would dot it).
+    {"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical", "background: none", "", ""},
     {"QLabel#TournamentGroupHeader",
      "font-size: 11px; font-weight: 600; padding: 6px 12px 4px 12px; background: transparent", "color: #8892A4",
      "color: #5A6A7A"},
@@ -141,6 +149,8 @@ constexpr Rule RULES[] = {
      "background: transparent; border: none; font-size: 13px; padding: 0 2px; min-width: 18px; max-width: 18px",
      "color: #4A5568", "color: #A0B0C0"},
     {"QPushButton#FavoriteBtn:hover", "", "color: #F5C542", "color: #E09000"},
+    // A favourite's star in the star's lit colour.
+    {R"(QPushButton#FavoriteBtn[favourite="true"])", "", "color: #F5C542", "color: #E09000"},
 
     // Live ticker.
     {"QWidget#LiveTicker", "", "background: #0D1B2A; border-top: 1px solid #1E2E42",

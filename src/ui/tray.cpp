@@ -2,6 +2,7 @@
 
 #include "branding.h"
 #include "core/controller.h"
+#include "core/mute.h"
 #include "ui/desktop_notifications.h"
 #include "ui/icons.h"
 #include "ui/popup.h"
@@ -33,6 +34,9 @@ const QString DESKTOP_ID = QStringLiteral("corvane");
 constexpr int NOTICE_ICON_SIDE = 64;
 // The badge shows counts up to this; any larger count shows it too.
 constexpr int MAX_BADGE_COUNT = 9;
+// The small icon and its badge, in its top right corner.
+constexpr int SMALL_SIDE = 16;
+const QRectF SMALL_BADGE(6, 0, 10, 10);
 
 void paint_ball(QPainter &painter)
 {
@@ -60,6 +64,36 @@ void paint_badge(QPainter &painter, int live_count)
     painter.setFont(font);
     painter.setPen(QColor(Qt::white));
     painter.drawText(BADGE, Qt::AlignCenter, QString::number(std::min(live_count, MAX_BADGE_COUNT)));
+}
+
+// The icon at 16 px, the tray's size on a Windows screen at 100 %: the
+// 32-pixel drawing shrunk there leaves the count a pink smudge of a few
+// pixels. Here the badge takes more of the square and its digit is drawn at
+// its final size, white on red.
+QImage small_tray_image(int live_count)
+{
+    QImage image(SMALL_SIDE, SMALL_SIDE, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.save();
+    painter.scale(double(SMALL_SIDE) / CANVAS, double(SMALL_SIDE) / CANVAS);
+    paint_ball(painter);
+    painter.restore();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(QStringLiteral("#E94560")));
+    painter.drawEllipse(SMALL_BADGE);
+    QFont font(QStringLiteral("Segoe UI"));
+    // A sans serif one where the system has no Segoe UI.
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(9);
+    font.setBold(true);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    painter.setFont(font);
+    painter.setPen(QColor(Qt::white));
+    painter.drawText(SMALL_BADGE.toRect(), Qt::AlignCenter, QString::number(std::min(live_count, MAX_BADGE_COUNT)));
+    painter.end();
+    return image;
 }
 
 } // namespace
@@ -99,12 +133,16 @@ QIcon app_icon()
 
 QIcon tray_icon(int live_count)
 {
-    return icon_for_screens([live_count](qreal ratio) { return QPixmap::fromImage(tray_image(live_count, ratio)); });
+    QIcon icon = icon_for_screens([live_count](qreal ratio) { return QPixmap::fromImage(tray_image(live_count, ratio)); });
+    if (live_count > 0)
+        icon.addPixmap(QPixmap::fromImage(small_tray_image(live_count)));
+    return icon;
 }
 
-TennisTrayIcon::TennisTrayIcon(PopupWindow &popup, QObject *parent)
+TennisTrayIcon::TennisTrayIcon(PopupWindow &popup, NotificationMute *mute, QObject *parent)
     : QSystemTrayIcon(parent)
     , m_popup(popup)
+    , m_mute(mute)
     , m_menu(std::make_unique<QMenu>())
     , m_tray_available(&QSystemTrayIcon::isSystemTrayAvailable)
     , m_desktop(make_desktop_notifications())
@@ -118,6 +156,8 @@ TennisTrayIcon::TennisTrayIcon(PopupWindow &popup, QObject *parent)
     m_menu->addAction(QStringLiteral("Abrir"), this, &TennisTrayIcon::toggle_popup);
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Atualizar agora"), this, [this] { m_popup.controller().refresh_now(); });
+    if (m_mute)
+        _add_mute_menu();
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Fechar"), this, [] { QCoreApplication::quit(); });
     setContextMenu(m_menu.get());
@@ -131,6 +171,32 @@ TennisTrayIcon::TennisTrayIcon(PopupWindow &popup, QObject *parent)
 TennisTrayIcon::~TennisTrayIcon()
 {
     setContextMenu(nullptr);
+}
+
+void TennisTrayIcon::_add_mute_menu()
+{
+    QMenu *mute_menu = m_menu->addMenu(QStringLiteral("Silenciar notificações"));
+    const auto entry = [this, mute_menu](const QString &text, MuteRequest request) {
+        return mute_menu->addAction(text, this, [this, request] { m_mute->apply(request); });
+    };
+    m_unmute = entry(QStringLiteral("Reativar notificações"), {MuteRequest::Kind::Off, 0});
+    m_unmute_separator = mute_menu->addSeparator();
+    // While muted these move the end, earlier or later.
+    entry(QStringLiteral("Por 1 hora"), {MuteRequest::Kind::For, 60});
+    entry(QStringLiteral("Por 3 horas"), {MuteRequest::Kind::For, 3 * 60});
+    entry(QStringLiteral("Até amanhã"), {MuteRequest::Kind::UntilTomorrow, 0});
+    connect(m_mute, &NotificationMute::changed, this, &TennisTrayIcon::_show_mute);
+    _show_mute();
+}
+
+void TennisTrayIcon::_show_mute()
+{
+    const bool muted = m_mute->is_muted();
+    m_unmute->setVisible(muted);
+    m_unmute_separator->setVisible(muted);
+    const QString name = QString::fromLatin1(APP_NAME);
+    setToolTip(muted ? name + QStringLiteral(" — silenciado até ") + mute_end_text(m_mute->until(), m_mute->now())
+                     : name);
 }
 
 void TennisTrayIcon::update_live_count(int count)

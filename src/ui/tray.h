@@ -23,12 +23,16 @@ QImage app_icon_image(int side);
 QIcon tray_icon(int live_count);
 
 class DesktopNotifications;
+class NotificationMute;
 class PopupWindow;
+class QAction;
 class QMenu;
 
 // The application's presence in the notification area: the ball with the
 // live count, a click that opens or hides the popup, a small menu and the
-// balloons of notification events.
+// balloons of notification events. Given the mute, the menu mutes
+// notifications for a while ("Silenciar notificações") and the tooltip
+// tells until when.
 class TennisTrayIcon final : public QSystemTrayIcon
 {
     Q_OBJECT
@@ -43,7 +47,7 @@ public:
     static constexpr int RETRY_INTERVAL_MS = 2000;
     static constexpr int RETRY_ATTEMPTS = 30;
 
-    explicit TennisTrayIcon(PopupWindow &popup, QObject *parent = nullptr);
+    explicit TennisTrayIcon(PopupWindow &popup, NotificationMute *mute = nullptr, QObject *parent = nullptr);
     ~TennisTrayIcon() override;
 
     void update_live_count(int count);
@@ -77,9 +81,15 @@ public:
 private:
     void _on_activated(QSystemTrayIcon::ActivationReason reason);
     void _retry_show();
+    void _add_mute_menu();
+    void _show_mute();
 
     PopupWindow &m_popup;
+    NotificationMute *m_mute = nullptr;
     std::unique_ptr<QMenu> m_menu;
+    // Seen only while muted: "Reativar notificações" and the line below it.
+    QAction *m_unmute = nullptr;
+    QAction *m_unmute_separator = nullptr;
     QTimer m_retry;
     int m_attempts_left = 0;
     int m_shown_count = 0; // the count the icon's badge shows

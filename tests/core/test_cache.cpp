@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,6 +97,24 @@ private slots:
             qunsetenv("APPDATA");
         const FlagCache cache;
         QCOMPARE(QDir(cache.folder()).absolutePath(), QDir(home.path() + below_home).absolutePath());
+    }
+
+    void a_flag_takes_the_place_of_a_link_not_of_what_it_points_to()
+    {
+        TempHome home;
+        FlagCache cache;
+        const QString target = home.path() + QStringLiteral("/elsewhere.txt");
+        QFile other(target);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("not a flag");
+        other.close();
+        const QString path = cache.folder() + QStringLiteral("/bra.png");
+        QVERIFY(QFile::link(target, path));
+
+        QVERIFY(cache.set(QStringLiteral("BRA"), "flag"));
+        QCOMPARE(read_file(target), QByteArray("not a flag"));
+        QVERIFY(!QFileInfo(path).isSymbolicLink());
+        QCOMPARE(read_file(path), QByteArray("flag"));
     }
 
     void default_clock_keeps_a_fresh_entry()

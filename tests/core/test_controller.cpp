@@ -160,7 +160,7 @@ private slots:
         ScriptedClient client;
         client.hold = true;
         // A short normal interval shows whether the second call restarted it.
-        MatchController controller(client, {MatchController::LIVE_MS, 2000, {}});
+        MatchController controller(client, {MatchController::LIVE_MS, 2000, {}, {}});
         QSignalSpy loading(&controller, &MatchController::loading_state);
         QSignalSpy data(&controller, &MatchController::data_updated);
 
@@ -275,7 +275,7 @@ private slots:
         ScriptedClient client;
         client.answer = [](const QDate &) { return MatchList{make_match(2, MatchStatus::LIVE)}; };
         FakeClock clock;
-        MatchController controller(client, {40, 5000, clock.clock()});
+        MatchController controller(client, {40, 5000, clock.clock(), {}});
         QSignalSpy data(&controller, &MatchController::data_updated);
         controller.set_active(true);
         QVERIFY(data.wait());
@@ -304,7 +304,7 @@ private slots:
         ScriptedClient client;
         client.answer = [&](const QDate &) { return MatchList{make_match(3, status)}; };
         FakeClock clock;
-        MatchController controller(client, {MatchController::LIVE_MS, MatchController::NORMAL_MS, clock.clock()});
+        MatchController controller(client, {MatchController::LIVE_MS, MatchController::NORMAL_MS, clock.clock(), {}});
         QSignalSpy data(&controller, &MatchController::data_updated);
         QSignalSpy loading(&controller, &MatchController::loading_state);
         controller.set_active(true);
@@ -361,6 +361,66 @@ private slots:
         QCOMPARE(loading.size(), 3);
         QVERIFY(data.wait());
         QCOMPARE(client.asked(), (QList<QDate>{today, target}));
+    }
+
+    // The calendar moves on while the controller runs: with today selected
+    // the selection follows to the new today at the next refresh, a day
+    // picked by hand stays.
+    void selection_follows_the_calendar_data()
+    {
+        QTest::addColumn<QDateTime>("before");
+        QTest::addColumn<int>("picked");
+        QTest::addColumn<QDateTime>("after");
+        QTest::addColumn<QDate>("fetched");
+        const QDateTime late(QDate(2027, 1, 2), QTime(23, 59, 50));
+        const QDateTime early(QDate(2027, 1, 3), QTime(0, 0, 5));
+        QTest::newRow("midnight with today selected") << late << 0 << early << QDate(2027, 1, 3);
+        QTest::newRow("midnight with tomorrow picked") << late << 1 << early << QDate(2027, 1, 3);
+        QTest::newRow("midnight with yesterday picked") << late << -1 << early << QDate(2027, 1, 1);
+        QTest::newRow("midnight with the day after tomorrow picked") << late << 2 << early << QDate(2027, 1, 4);
+        QTest::newRow("clock set back an hour across midnight")
+            << QDateTime(QDate(2027, 1, 3), QTime(0, 30)) << 0 << QDateTime(QDate(2027, 1, 2), QTime(23, 30))
+            << QDate(2027, 1, 2);
+        QTest::newRow("resumed two days later") << late << 0 << late.addDays(2) << QDate(2027, 1, 4);
+        QTest::newRow("an hour later, the same day") << QDateTime(QDate(2027, 1, 2), QTime(9, 0)) << 0
+                                                    << QDateTime(QDate(2027, 1, 2), QTime(10, 0)) << QDate(2027, 1, 2);
+    }
+
+    void selection_follows_the_calendar()
+    {
+        QFETCH(QDateTime, before);
+        QFETCH(int, picked);
+        QFETCH(QDateTime, after);
+        QFETCH(QDate, fetched);
+        ScriptedClient client;
+        client.answer = [](const QDate &d) { return MatchList{make_match(d.toJulianDay(), MatchStatus::SCHEDULED)}; };
+        FakeClock clock;
+        auto now = std::make_shared<QDateTime>(before);
+        MatchController controller(client, {MatchController::LIVE_MS, 30, clock.clock(), [now] { return now->date(); }});
+        QSignalSpy data(&controller, &MatchController::data_updated);
+        QSignalSpy followed(&controller, &MatchController::date_followed_today);
+        QCOMPARE(controller.selected_date(), before.date());
+        if (picked != 0)
+            controller.set_date(before.date().addDays(picked));
+        else
+            controller.set_active(true);
+        QVERIFY(data.wait());
+        controller.set_active(true);
+
+        // The cached list has aged when the calendar moves on: the next
+        // tick fetches.
+        *now = after;
+        *clock.now += 60.0;
+        data.clear();
+        QVERIFY(data.wait());
+        QCOMPARE(client.asked().last(), fetched);
+        QCOMPARE(controller.selected_date(), fetched);
+        QCOMPARE(controller.today(), after.date());
+        QCOMPARE(announced(data, 0).at(0).id, fetched.toJulianDay());
+        const bool follows = picked == 0 && after.date() != before.date();
+        QCOMPARE(followed.size(), follows ? 1 : 0);
+        if (follows)
+            QCOMPARE(followed.at(0).at(0).toDate(), fetched);
     }
 
     void loading_ends_before_the_outcome_data()

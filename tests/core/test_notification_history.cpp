@@ -120,6 +120,43 @@ private slots:
         QCOMPARE(file.value.size(), std::size_t(10));
     }
 
+    // Held, the pushes of one refresh are written with one save when the
+    // hold ends, and the history holds what the pushes one by one give.
+    void held_saves_write_what_the_pushes_give_once()
+    {
+        TempHome home;
+        TestClock clock;
+        NotificationHistory one_by_one(clock.fn());
+        const auto push_twelve = [&clock](NotificationHistory &history) {
+            for (int i = 0; i < 12; ++i) {
+                history.push(make_event(QStringLiteral("started"), QStringLiteral("Player %1").arg(i), QString()));
+                clock.now = clock.now.addSecs(1);
+            }
+        };
+        push_twelve(one_by_one);
+        const QByteArray pushed = home.read_store_file(FILE_NAME);
+
+        clock.now = NOW;
+        QFile::remove(home.store_file(FILE_NAME));
+        NotificationHistory held(clock.fn());
+        {
+            const HeldSaves outer(held);
+            {
+                const HeldSaves inner(held);
+                push_twelve(held);
+            }
+            // Still held by the outer hold.
+            QVERIFY(!QFile::exists(home.store_file(FILE_NAME)));
+        }
+        // The same file but for the random ids.
+        static const QRegularExpression id(QStringLiteral("\"id\": \"[0-9a-f-]{36}\""));
+        const auto without_ids = [](const QByteArray &file) {
+            return QString::fromUtf8(file).replace(id, QStringLiteral("\"id\": \"\""));
+        };
+        QCOMPARE(without_ids(home.read_store_file(FILE_NAME)), without_ids(pushed));
+        QCOMPARE(NotificationHistory(clock.fn()).entries(), held.entries());
+    }
+
     void two_pushes_in_one_second_share_the_timestamp_not_the_id()
     {
         TempHome home;

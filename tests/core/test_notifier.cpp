@@ -466,6 +466,57 @@ private slots:
         QVERIFY(!QFile::exists(file));
     }
 
+    // The starts and ends of one pass are written with one save, after the
+    // pass's events: every event's listener still finds the file as the
+    // pass found it, and the file then holds what the passes left.
+    void a_pass_saves_the_started_file_once_data()
+    {
+        QTest::addColumn<int>("starting");
+        QTest::addColumn<int>("ending");
+        QTest::newRow("one start") << 1 << 0;
+        QTest::newRow("two hundred starts") << 200 << 0;
+        QTest::newRow("starts and ends together") << 30 << 20;
+    }
+
+    void a_pass_saves_the_started_file_once()
+    {
+        QFETCH(int, starting);
+        QFETCH(int, ending);
+        TempHome home;
+        SettingsStore settings;
+        WatchlistStore watchlist;
+        watchlist.add(HOME_NAME);
+        NotificationEngine engine(watchlist, settings);
+        const QString file = QStringLiteral("notified_started.json");
+
+        // The matches that end in the second pass started in the first.
+        MatchList first;
+        for (int i = 0; i < ending; ++i)
+            first.append(M(1000 + i));
+        engine.process(first);
+        const QByteArray before = home.read_store_file(file);
+
+        MatchList second;
+        for (int i = 0; i < ending; ++i)
+            second.append(M(1000 + i, MatchStatus::CANCELLED));
+        for (int i = 0; i < starting; ++i)
+            second.append(M(i + 1));
+        int events = 0;
+        int saw_a_new_file = 0;
+        connect(&engine, &NotificationEngine::event_fired, this, [&](const NotificationEvent &) {
+            ++events;
+            saw_a_new_file += home.read_store_file(file) != before ? 1 : 0;
+        });
+        engine.process(second);
+        QCOMPARE(events, starting);
+        QCOMPARE(saw_a_new_file, 0);
+        const NotifiedStartCache reloaded;
+        QStringList expected;
+        for (int i = 0; i < starting; ++i)
+            expected << QString::number(i + 1);
+        QCOMPARE(reloaded.ids(), expected);
+    }
+
     void start_cache_layout()
     {
         TempHome home;

@@ -1,17 +1,31 @@
 #include "core/store_file.h"
 
+#include "core/cache.h"
+#include "core/notification_history.h"
+#include "core/notifier.h"
+#include "core/settings.h"
+#include "core/watchlist.h"
+
+#include "message_capture.h"
+#include "png_bytes.h"
 #include "store_writer_content.h"
 #include "temp_home.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +81,39 @@ QByteArray padded_array(qint64 size)
 #define CORVANE_SANITIZED 1
 #endif
 
+#ifdef Q_OS_UNIX
+// Lowers the soft limit of one resource of the process for the lifetime of
+// the object; the old limit comes back at its end. Needs no privileges.
+class SoftLimit final
+{
+public:
+    using Resource = decltype(RLIMIT_FSIZE);
+
+    SoftLimit(Resource resource, qint64 value)
+        : m_resource(resource)
+    {
+        if (::getrlimit(resource, &m_old) != 0)
+            return;
+        rlimit lowered = m_old;
+        lowered.rlim_cur = rlim_t(value);
+        m_active = ::setrlimit(resource, &lowered) == 0;
+    }
+    ~SoftLimit()
+    {
+        if (m_active)
+            ::setrlimit(m_resource, &m_old);
+    }
+    Q_DISABLE_COPY_MOVE(SoftLimit)
+
+    bool active() const { return m_active; }
+
+private:
+    Resource m_resource;
+    rlimit m_old = {};
+    bool m_active = false;
+};
+#endif
+
 // Caps the address space of the process, for its lifetime, at what it uses
 // now plus a margin: a read that would take a gigabyte then fails with
 // std::bad_alloc at once instead of passing slowly. Sanitizer builds reserve
@@ -78,31 +125,152 @@ public:
     {
 #if defined(Q_OS_LINUX) && !defined(CORVANE_SANITIZED)
         QFile statm(QStringLiteral("/proc/self/statm"));
-        if (!statm.open(QIODevice::ReadOnly) || ::getrlimit(RLIMIT_AS, &m_old) != 0)
+        if (!statm.open(QIODevice::ReadOnly))
             return;
         const qint64 used = statm.readAll().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
-        rlimit capped = m_old;
-        capped.rlim_cur = rlim_t(used + margin);
-        m_active = ::setrlimit(RLIMIT_AS, &capped) == 0;
+        m_limit.emplace(RLIMIT_AS, used + margin);
 #else
         Q_UNUSED(margin);
 #endif
     }
-    ~AddressSpaceCap()
-    {
-#ifdef Q_OS_UNIX
-        if (m_active)
-            ::setrlimit(RLIMIT_AS, &m_old);
-#endif
-    }
-    Q_DISABLE_COPY_MOVE(AddressSpaceCap)
 
 private:
 #ifdef Q_OS_UNIX
-    rlimit m_old = {};
+    std::optional<SoftLimit> m_limit;
 #endif
-    bool m_active = false;
 };
+
+// A file system that is full past `bytes` bytes of any file, for the
+// process and the lifetime of the object: every write beyond that fails
+// with EFBIG (SIGXFSZ, which would end the process, is ignored meanwhile).
+// Holds for root too.
+class FullDisk final
+{
+public:
+#ifdef Q_OS_UNIX
+    explicit FullDisk(qint64 bytes)
+        : m_old_handler(std::signal(SIGXFSZ, SIG_IGN))
+        , m_limit(RLIMIT_FSIZE, bytes)
+    {
+    }
+    ~FullDisk() { std::signal(SIGXFSZ, m_old_handler); }
+    bool active() const { return m_limit.active(); }
+#else
+    explicit FullDisk(qint64) {}
+    bool active() const { return false; }
+#endif
+    Q_DISABLE_COPY_MOVE(FullDisk)
+
+private:
+#ifdef Q_OS_UNIX
+    void (*m_old_handler)(int);
+    SoftLimit m_limit;
+#endif
+};
+
+// One of the program's stores over the scratch profile, as a test drives
+// it: change(n) makes its n-th change, holds(n) tells whether its memory has
+// changes 1 to n (their last, for a store that each change replaces). Made
+// anew, it loads what its file holds.
+class StoreUnderTest
+{
+public:
+    virtual ~StoreUnderTest() = default;
+    virtual void change(int n) = 0;
+    virtual bool holds(int n) = 0;
+};
+
+template <typename Store>
+class StoreAdapter final : public StoreUnderTest
+{
+public:
+    using Change = std::function<void(Store &, int)>;
+    using Holds = std::function<bool(Store &, int)>;
+
+    StoreAdapter(std::unique_ptr<Store> store, Change change, Holds holds)
+        : m_store(std::move(store))
+        , m_change(std::move(change))
+        , m_holds(std::move(holds))
+    {
+    }
+    void change(int n) override { m_change(*m_store, n); }
+    bool holds(int n) override { return m_holds(*m_store, n); }
+
+private:
+    std::unique_ptr<Store> m_store;
+    Change m_change;
+    Holds m_holds;
+};
+
+QString nth(const char *what, int n)
+{
+    return QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(n);
+}
+
+// Whether the store knows the names of changes 1 to n.
+template <typename Store>
+typename StoreAdapter<Store>::Holds knows_each(std::function<bool(Store &, const QString &)> knows)
+{
+    return [knows](Store &store, int n) {
+        for (int i = 1; i <= n; ++i) {
+            if (!knows(store, nth("Player", i)))
+                return false;
+        }
+        return true;
+    };
+}
+
+// The flag of change n: a different image each time.
+QByteArray nth_flag(int n)
+{
+    return png_bytes(24 + n, 16);
+}
+
+std::unique_ptr<StoreUnderTest> store_under_test(const QString &kind)
+{
+    if (kind == QLatin1String("settings"))
+        return std::make_unique<StoreAdapter<SettingsStore>>(
+            std::make_unique<SettingsStore>(),
+            [](SettingsStore &s, int n) { s.set(nth("Player", n), true); },
+            knows_each<SettingsStore>([](SettingsStore &s, const QString &key) { return s.value(key) == Json(true); }));
+    if (kind == QLatin1String("watchlist"))
+        return std::make_unique<StoreAdapter<WatchlistStore>>(
+            std::make_unique<WatchlistStore>(), [](WatchlistStore &s, int n) { s.add(nth("Player", n)); },
+            knows_each<WatchlistStore>(&WatchlistStore::contains));
+    if (kind == QLatin1String("known players"))
+        return std::make_unique<StoreAdapter<PlayerCache>>(
+            std::make_unique<PlayerCache>(QStringLiteral("/nonexistent/seed.json")),
+            [](PlayerCache &s, int n) { s.merge({{nth("Player", n), QStringLiteral("BRA")}}); },
+            knows_each<PlayerCache>([](PlayerCache &s, const QString &name) { return s.all().contains(name); }));
+    if (kind == QLatin1String("history"))
+        return std::make_unique<StoreAdapter<NotificationHistory>>(
+            std::make_unique<NotificationHistory>(),
+            [](NotificationHistory &s, int n) {
+                NotificationEvent event;
+                event.event_type = QStringLiteral("set");
+                event.player_name = nth("Player", n);
+                s.push(event);
+            },
+            knows_each<NotificationHistory>([](NotificationHistory &s, const QString &name) {
+                const QList<HistoryEntry> entries = s.entries();
+                return std::any_of(entries.cbegin(), entries.cend(),
+                                   [&name](const HistoryEntry &e) { return e.player_name == name; });
+            }));
+    if (kind == QLatin1String("started matches"))
+        return std::make_unique<StoreAdapter<NotifiedStartCache>>(
+            std::make_unique<NotifiedStartCache>(), [](NotifiedStartCache &s, int n) { s.mark(n); },
+            [](NotifiedStartCache &s, int n) {
+                for (int i = 1; i <= n; ++i) {
+                    if (!s.seen(i))
+                        return false;
+                }
+                return true;
+            });
+    // Every change replaces the one flag.
+    return std::make_unique<StoreAdapter<FlagCache>>(
+        std::make_unique<FlagCache>(), [](FlagCache &s, int n) { s.set(QStringLiteral("BRA"), nth_flag(n)); },
+        [](FlagCache &s, int n) { return s.get(QStringLiteral("bra")) == nth_flag(n); });
+}
 
 } // namespace
 
@@ -352,6 +520,65 @@ private slots:
             QCOMPARE(read_file(home.store_dir()), QByteArray("not a folder"));
         else
             QVERIFY(QFileInfo(home.store_file(QStringLiteral("settings.json"))).isDir());
+    }
+
+    // A full disk fails the saves of every store: its file stays byte for
+    // byte as it was, no temporary file is left beside it, the store keeps
+    // its changes in memory, and one line on standard error says so for
+    // the whole run of failures. Once there is room, the next change saves
+    // everything.
+    void a_full_disk_keeps_every_store_file_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("settings") << "settings" << ".corvane/settings.json" << "settings.json";
+        QTest::newRow("watchlist") << "watchlist" << ".corvane/watchlist.json" << "watchlist.json";
+        QTest::newRow("known players") << "known players" << ".corvane/known_players.json" << "known_players.json";
+        QTest::newRow("notification history") << "history" << ".corvane/notification_history.json"
+                                              << "notification_history.json";
+        QTest::newRow("started matches") << "started matches" << ".corvane/notified_started.json"
+                                         << "notified_started.json";
+        QTest::newRow("flag cache") << "flag" << "AppData/Corvane/flags/bra.png" << "flags/bra.png";
+    }
+
+    void a_full_disk_keeps_every_store_file()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("fills the disk with a file size limit");
+#endif
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        QFETCH(QString, what);
+        TempHome home;
+        const QString path = home.path() + QLatin1Char('/') + file;
+        std::unique_ptr<StoreUnderTest> store = store_under_test(kind);
+        store->change(0);
+        const QByteArray before = read_file(path);
+        QVERIFY(!before.isEmpty());
+        const QStringList files_before = QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden);
+
+        MessageCapture messages;
+        for (const qint64 room : {qint64(0), qint64(16)}) {
+            // No room at all, and room for a few bytes: a write cut short.
+            const FullDisk full(room);
+            QVERIFY(full.active());
+            store->change(room == 0 ? 1 : 2);
+        }
+        QCOMPARE(read_file(path), before);
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), files_before);
+        QVERIFY(store->holds(2));
+        QCOMPARE(messages.warnings(), QStringList{QStringLiteral("corvane: cannot save %1: file too large").arg(what)});
+
+        store->change(3);
+        QVERIFY(read_file(path) != before);
+        QVERIFY(store_under_test(kind)->holds(3));
+        // Saving again ended the run of failures: the next one is told.
+        {
+            const FullDisk full(0);
+            store->change(4);
+        }
+        QCOMPARE(messages.warnings().size(), 2);
     }
 
     void a_killed_save_leaves_the_old_or_the_new_file()

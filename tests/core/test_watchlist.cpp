@@ -325,6 +325,68 @@ private slots:
                  platform_text("{\n  \"Carlos Alcaraz\": \"\",\n  \"Jannik Sinner\": \"ITA\"\n}"));
     }
 
+    // A scoreboard that keeps inventing names: the cache keeps the players
+    // seen most recently, as many as its bounds allow, and the seed's
+    // players always; its file stays far below what a store may read.
+    void known_players_stay_bounded_data()
+    {
+        QTest::addColumn<int>("file_players");
+        QTest::addColumn<int>("refreshes");
+        QTest::addColumn<int>("per_refresh");
+        QTest::addColumn<int>("name_length");
+        QTest::newRow("thousands of new names each refresh") << 0 << 4 << 3000 << 0;
+        QTest::newRow("long names") << 0 << 8 << 40 << 20000;
+        QTest::newRow("a file of more players than the bound") << 6000 << 1 << 10 << 0;
+    }
+
+    void known_players_stay_bounded()
+    {
+        QFETCH(int, file_players);
+        QFETCH(int, refreshes);
+        QFETCH(int, per_refresh);
+        QFETCH(int, name_length);
+        TempHome home;
+        const QString seed_path = home.path() + QStringLiteral("/seed.json");
+        QFile seed_file(seed_path);
+        QVERIFY(seed_file.open(QIODevice::WriteOnly));
+        seed_file.write(R"({"Beatriz Haddad Maia": "BRA", "Jannik Sinner": "ITA", "Zeynep Sonmez": "TUR"})");
+        seed_file.close();
+        const QStringList seed = {QStringLiteral("Beatriz Haddad Maia"), QStringLiteral("Jannik Sinner"),
+                                  QStringLiteral("Zeynep Sonmez")};
+        if (file_players > 0) {
+            Json stored = Json::object();
+            for (const QString &name : seed)
+                stored[to_utf8(name)] = "BRA";
+            for (int i = 0; i < file_players; ++i)
+                stored[to_utf8(QStringLiteral("Stored %1").arg(i))] = "ARG";
+            QVERIFY(write_store(KNOWN, stored));
+        }
+
+        const QString steady = QStringLiteral("Steady Player");
+        const auto invented = [name_length](int refresh, int i) {
+            return QStringLiteral("Invented %1-%2 ").arg(refresh).arg(i) + QString(name_length, QLatin1Char('x'));
+        };
+        PlayerCache cache(seed_path);
+        for (int refresh = 0; refresh < refreshes; ++refresh) {
+            QMap<QString, QString> players{{steady, QStringLiteral("FRA")}};
+            for (int i = 0; i < per_refresh; ++i)
+                players.insert(invented(refresh, i), QStringLiteral("USA"));
+            cache.merge(players);
+        }
+
+        const QMap<QString, QString> known = cache.all();
+        QVERIFY2(known.size() <= PlayerCache::MAX_PLAYERS, qPrintable(QString::number(known.size())));
+        const qint64 file_bytes = QFileInfo(home.store_file(KNOWN)).size();
+        QVERIFY2(file_bytes <= PlayerCache::MAX_FILE_BYTES, qPrintable(QString::number(file_bytes)));
+        for (const QString &name : seed)
+            QVERIFY2(known.contains(name), qPrintable(name));
+        QVERIFY(known.contains(steady));
+        for (int i = 0; i < per_refresh; ++i)
+            QVERIFY(known.contains(invented(refreshes - 1, i)));
+        // What is left is what the file holds.
+        QCOMPARE(PlayerCache(seed_path).all(), known);
+    }
+
     void known_players_are_sorted_by_code_point()
     {
         TempHome home;

@@ -4,6 +4,8 @@
 // SIGTERM at the end. Checks the files the user keeps.
 
 #include "api/http.h"
+#include "core/command_line.h"
+#include "core/single_instance.h"
 #include "core/store_file.h"
 #include "temp_home.h"
 
@@ -67,6 +69,13 @@ QList<Event> history_events(const TempHome &home)
     return out;
 }
 
+// What a program wrote on a channel, its system's line breaks (CR LF on
+// Windows) as LF.
+QByteArray lf_text(QByteArray text)
+{
+    return text.replace("\r\n", "\n");
+}
+
 QString describe(const QList<Event> &events)
 {
     QStringList lines;
@@ -107,7 +116,7 @@ private:
 
     void start_app(QProcess &app, const TempHome &home,
                    QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel,
-                   const QString &program = QStringLiteral(CORVANE_APP_BINARY))
+                   const QString &program = QStringLiteral(CORVANE_APP_BINARY), const QStringList &args = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         home.set_in(env);
@@ -118,7 +127,7 @@ private:
             env.insert(QString::fromLatin1(name), m_base);
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(channels);
-        app.start(program, {});
+        app.start(program, args);
         QVERIFY2(app.waitForStarted(5000), qPrintable(app.errorString()));
     }
 
@@ -133,18 +142,38 @@ private:
     // Starts the app and waits until it runs its event loop, which its
     // first request to the scoreboard shows.
     void start_running(QProcess &app, const TempHome &home,
-                       const QString &program = QStringLiteral(CORVANE_APP_BINARY))
+                       const QString &program = QStringLiteral(CORVANE_APP_BINARY), const QStringList &args = {})
     {
         const int before = atp_requests();
-        start_app(app, home, QProcess::SeparateChannels, program);
+        start_app(app, home, QProcess::SeparateChannels, program, args);
         QTRY_VERIFY_WITH_TIMEOUT(atp_requests() > before, 30000);
         QCOMPARE(app.state(), QProcess::Running);
     }
 
     static QByteArray read_stderr(QProcess &app, QByteArray &so_far)
     {
-        so_far += app.readAllStandardError();
+        so_far += lf_text(app.readAllStandardError());
         return so_far;
+    }
+
+    // A later start with these arguments, to its end: its exit code, and
+    // what it wrote on each channel.
+    struct Ended {
+        int code = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    Ended run_to_end(const TempHome &home, const QStringList &args, int within_ms = SECOND_START_MS)
+    {
+        QProcess later;
+        start_app(later, home, QProcess::SeparateChannels, QStringLiteral(CORVANE_APP_BINARY), args);
+        if (!later.waitForFinished(within_ms)) {
+            later.kill();
+            later.waitForFinished();
+            return {-1, {}, "did not end in time"};
+        }
+        return {later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1,
+                lf_text(later.readAllStandardOutput()), lf_text(later.readAllStandardError())};
     }
 
     // Waits until the app has asked for the scoreboard `count` more times.
@@ -292,6 +321,151 @@ private slots:
         QTRY_VERIFY(read_stderr(next, next_err).contains("corvane: window shown for another start (expanded)"));
         stop_app(next);
         QVERIFY(!QFileInfo::exists(home.store_file(QStringLiteral("instance.lock"))));
+    }
+
+    // corvane --mute and --unmute while one runs: the running one applies
+    // the request and keeps it in its settings, the later start prints the
+    // new state and ends with 0. A malformed line ends with 2 and the usage,
+    // --help with the usage, neither reaching the running one.
+    void the_command_line_mutes_the_running_instance()
+    {
+        TempHome home;
+        QProcess running;
+        start_running(running, home);
+        QByteArray running_err;
+        const auto stored_until = [&home] {
+            const ordered_json settings = load_json(home.store_file(QStringLiteral("settings.json")));
+            if (!settings.is_object() || !settings.contains("muted_until") || !settings["muted_until"].is_string())
+                return QDateTime();
+            return QDateTime::fromString(QString::fromStdString(settings["muted_until"].get<std::string>()), Qt::ISODate);
+        };
+        const auto said = [](const QDateTime &until) {
+            return mute_state_line(until, QDateTime::currentDateTime()).toUtf8() + '\n';
+        };
+
+        // An hour, to the next whole minute.
+        const QDateTime before = QDateTime::currentDateTime();
+        const Ended muted = run_to_end(home, {QStringLiteral("--mute"), QStringLiteral("60")});
+        QCOMPARE(muted.code, 0);
+        const QDateTime hour = stored_until();
+        QVERIFY2(hour >= before.addSecs(3600) && hour <= QDateTime::currentDateTime().addSecs(3660),
+                 qPrintable(hour.toString(Qt::ISODate)));
+        QCOMPARE(hour.time().second(), 0);
+        QCOMPARE(muted.out, said(hour));
+        QTRY_VERIFY(read_stderr(running, running_err).contains(said(hour).trimmed() + " (asked by another start)"));
+
+        // Longer, until tomorrow morning.
+        const Ended extended = run_to_end(home, {QStringLiteral("--mute=tomorrow")});
+        QCOMPARE(extended.code, 0);
+        const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(8, 0));
+        QCOMPARE(stored_until(), tomorrow);
+        QCOMPARE(extended.out, said(tomorrow));
+
+        // Shorter again, and lifted.
+        const Ended shortened = run_to_end(home, {QStringLiteral("--mute"), QStringLiteral("5")});
+        QCOMPARE(shortened.code, 0);
+        QVERIFY(stored_until() < before.addSecs(7 * 60));
+        const Ended lifted = run_to_end(home, {QStringLiteral("--unmute")});
+        QCOMPARE(lifted.code, 0);
+        QCOMPARE(lifted.out, QByteArray("corvane: not silenced\n"));
+        QVERIFY(!stored_until().isValid());
+        QTRY_VERIFY(read_stderr(running, running_err).contains("corvane: not silenced (asked by another start)"));
+
+        for (const QStringList &args : {QStringList{QStringLiteral("--mute")},
+                                        QStringList{QStringLiteral("--mute"), QStringLiteral("0")},
+                                        QStringList{QStringLiteral("--mute"), QStringLiteral("an hour")},
+                                        QStringList{QStringLiteral("--unmute"), QStringLiteral("--mute=5")}}) {
+            const Ended malformed = run_to_end(home, args);
+            QCOMPARE(malformed.code, 2);
+            QCOMPARE(malformed.err, QByteArray(USAGE));
+            QCOMPARE(malformed.out, QByteArray());
+        }
+        const Ended help = run_to_end(home, {QStringLiteral("--help")});
+        QCOMPARE(help.code, 0);
+        QCOMPARE(help.out, QByteArray(HELP));
+        QCOMPARE(help.err, QByteArray());
+
+        QVERIFY(!stored_until().isValid());
+        QVERIFY(!read_stderr(running, running_err).contains("window shown"));
+        stop_app(running);
+    }
+
+    // corvane --quit, as the installer runs it before it replaces the
+    // program: the running one ends with 0 and the later start, once it
+    // has, with 0 too. With none running, it says so and starts nothing.
+    void a_quit_request_ends_the_running_instance()
+    {
+        TempHome home;
+        const QString lock = home.store_file(QStringLiteral("instance.lock"));
+        QProcess running;
+        start_running(running, home);
+        const Ended quit = run_to_end(home, {QStringLiteral("--quit")}, SingleInstance::QUIT_TIMEOUT_MS + 5000);
+        QCOMPARE(quit.code, 0);
+        QVERIFY2(quit.err.contains("corvane: the running instance has ended\n"), quit.err.constData());
+        QVERIFY(running.waitForFinished(5000));
+        QCOMPARE(running.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(running.exitCode(), 0);
+        QVERIFY(lf_text(running.readAllStandardError()).contains("corvane: ending for another start\n"));
+        QVERIFY(!QFileInfo::exists(lock));
+
+        const Ended none = run_to_end(home, {QStringLiteral("--quit")});
+        QCOMPARE(none.code, 0);
+        QVERIFY2(none.err.contains("corvane: not running\n"), none.err.constData());
+        QVERIFY(!QFileInfo::exists(lock));
+    }
+
+    // With none running, a start with a mute request is the running
+    // instance, muted from the start, and a later start reaches it.
+    void a_start_with_a_mute_request_runs_muted()
+    {
+        TempHome home;
+        QProcess running;
+        const QDateTime before = QDateTime::currentDateTime();
+        start_running(running, home, QStringLiteral(CORVANE_APP_BINARY), {QStringLiteral("--mute"), QStringLiteral("45")});
+        const QByteArray out = lf_text(running.readAllStandardOutput());
+        QVERIFY2(out.startsWith("corvane: silenced until ") && out.count('\n') == 1, out.constData());
+        const ordered_json settings = load_json(home.store_file(QStringLiteral("settings.json")));
+        QVERIFY(settings.is_object() && settings.contains("muted_until"));
+        const QDateTime until = QDateTime::fromString(QString::fromStdString(settings["muted_until"].get<std::string>()), Qt::ISODate);
+        QVERIFY(until >= before.addSecs(45 * 60) && until <= QDateTime::currentDateTime().addSecs(46 * 60));
+
+        const Ended lifted = run_to_end(home, {QStringLiteral("--unmute")});
+        QCOMPARE(lifted.code, 0);
+        QCOMPARE(lifted.out, QByteArray("corvane: not silenced\n"));
+        stop_app(running);
+    }
+
+    // A lock left by another machine (a restored or shared home folder)
+    // names a process that cannot be checked from here. While it may still
+    // be held (on Windows while a process holds the file open, as that
+    // machine's instance would; elsewhere until it has gone untouched for a
+    // day), a start gets no answer and says which file keeps it out; then a
+    // start takes it over and runs.
+    void a_lock_left_by_another_machine()
+    {
+        TempHome home;
+        home.write_store_file(QStringLiteral("instance.lock"), "4242\ncorvane\nanother-machine\n");
+        {
+            QFile holder(home.store_file(QStringLiteral("instance.lock")));
+            QVERIFY(holder.open(QIODevice::ReadOnly));
+            const Ended kept_out = run_to_end(home, {}, SingleInstance::ANSWER_TIMEOUT_MS + 10000);
+            QCOMPARE(kept_out.code, 0);
+            const QByteArray advice = "corvane: already running; it did not answer; if no Corvane runs on this profile, remove "
+                + QFile::encodeName(QDir::toNativeSeparators(home.store_file(QStringLiteral("instance.lock"))))
+                + ", held by process 4242 on another-machine\n";
+            QVERIFY2(kept_out.err.contains(advice), kept_out.err.constData());
+        }
+
+        {
+            QFile lock(home.store_file(QStringLiteral("instance.lock")));
+            QVERIFY(lock.open(QIODevice::ReadWrite));
+            QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+        }
+        QProcess running;
+        start_running(running, home);
+        QCOMPARE(read_file(home.store_file(QStringLiteral("instance.lock"))).split('\n').first(),
+                 QByteArray::number(running.processId()));
+        stop_app(running);
     }
 
     // A copy of the program without the socket's module beside it (a

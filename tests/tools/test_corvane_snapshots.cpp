@@ -25,7 +25,7 @@ void TestCorvaneSnapshots::writes_every_image_at_window_width()
     QStringList names = {QStringLiteral("collapsed"), QStringLiteral("collapsed_live"), QStringLiteral("list_live"),
                          QStringLiteral("expanded_dark"), QStringLiteral("expanded_light")};
     for (const char *theme : {"dark", "light"}) {
-        for (const char *kind : {"long_names", "date_after_expand", "empty_day"})
+        for (const char *kind : {"long_names", "date_after_expand", "empty_day", "mute_summary"})
             names << QStringLiteral("%1_%2").arg(QLatin1String(kind), QLatin1String(theme));
     }
     for (const QString &name : names) {
@@ -40,6 +40,15 @@ void TestCorvaneSnapshots::writes_every_image_at_window_width()
         QCOMPARE(image.width(), 2 * 516);
     }
     QCOMPARE(QImage(out.path() + QStringLiteral("/shots/collapsed.png")).height(), 62);
+    // The tray's menu beside its open submenu, which is wider when muted
+    // (it leads with "Reativar notificações").
+    for (const char *theme : {"dark", "light"}) {
+        const QImage plain(out.path() + QStringLiteral("/shots/tray_menu_%1.png").arg(QLatin1String(theme)));
+        const QImage muted(out.path() + QStringLiteral("/shots/tray_menu_muted_%1.png").arg(QLatin1String(theme)));
+        QVERIFY2(!plain.isNull() && !muted.isNull(), theme);
+        QVERIFY(muted.width() > plain.width());
+        QVERIFY(muted.height() > plain.height());
+    }
 }
 
 void TestCorvaneSnapshots::refuses_a_missing_folder_argument()

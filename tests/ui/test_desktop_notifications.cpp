@@ -7,76 +7,16 @@
 
 #include "core/controller.h"
 #include "day_client.h"
-#include "private_bus.h"
+#include "notification_service.h"
 #include "temp_home.h"
 #include "ui/popup.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusContext>
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-struct NotifyCall {
-    QString app_name;
-    uint replaces_id = 0;
-    QString app_icon;
-    QString summary;
-    QString body;
-    QStringList actions;
-    QVariantMap hints;
-    int expire_timeout = 0;
-};
-
-} // namespace
-
-// The desktop's side: what a notification daemon offers on the bus.
-class NotificationService final : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    QList<NotifyCall> calls;
-    QStringList capabilities;
-    // A busy desktop: calls arrive and are never answered.
-    bool answers = true;
-    int unanswered = 0;
-
-public slots:
-    uint Notify(const QString &app_name, uint replaces_id, const QString &app_icon, const QString &summary,
-                const QString &body, const QStringList &actions, const QVariantMap &hints, int expire_timeout)
-    {
-        hold();
-        calls.append({app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout});
-        return static_cast<uint>(calls.size());
-    }
-    QStringList GetCapabilities()
-    {
-        hold();
-        return capabilities;
-    }
-    QString GetServerInformation(QString &vendor, QString &version, QString &spec_version)
-    {
-        vendor = QStringLiteral("test");
-        version = QStringLiteral("1");
-        spec_version = QStringLiteral("1.2");
-        return QStringLiteral("test-notifications");
-    }
-
-private:
-    void hold()
-    {
-        if (answers)
-            return;
-        setDelayedReply(true);
-        ++unanswered;
-    }
-};
 
 class TestDesktopNotifications final : public QObject
 {
@@ -84,7 +24,6 @@ class TestDesktopNotifications final : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -97,9 +36,7 @@ private:
     using Balloons = QList<QPair<QString, QString>>;
     std::unique_ptr<TennisTrayIcon> tray_on(const QString &address, Balloons &balloons, int answer_ms = 3000);
 
-    PrivateBus m_bus;
-    std::unique_ptr<QDBusConnection> m_service_bus;
-    NotificationService m_service;
+    TestDesktop m_desktop;
 
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<DayClient> m_client;
@@ -112,29 +49,14 @@ void TestDesktopNotifications::initTestCase()
     if (!PrivateBus::installed())
         QSKIP("dbus-daemon not found (package dbus, installed by tools/install-deps.sh)");
     QString why;
-    QVERIFY2(m_bus.start(&why), qPrintable(why));
-
-    m_service_bus = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("notification-service")));
-    QVERIFY(m_service_bus->isConnected());
-    QVERIFY(m_service_bus->registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_service,
-                                          QDBusConnection::ExportAllSlots));
-}
-
-void TestDesktopNotifications::cleanupTestCase()
-{
-    if (m_service_bus) {
-        m_service_bus->unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
-        m_service_bus.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("notification-service"));
-    }
+    QVERIFY2(m_desktop.start(&why), qPrintable(why));
 }
 
 void TestDesktopNotifications::init()
 {
-    m_service.calls.clear();
-    m_service.answers = true;
-    m_service.unanswered = 0;
+    m_desktop.service.calls.clear();
+    m_desktop.service.answers = true;
+    m_desktop.service.unanswered = 0;
     m_home = std::make_unique<TempHome>();
     m_client = std::make_unique<DayClient>();
     m_controller = std::make_unique<MatchController>(*m_client);
@@ -143,7 +65,7 @@ void TestDesktopNotifications::init()
 
 void TestDesktopNotifications::cleanup()
 {
-    m_service_bus->unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    m_desktop.own_name(false);
     m_popup.reset();
     m_controller.reset();
     m_client.reset();
@@ -186,12 +108,12 @@ void TestDesktopNotifications::notice_or_balloon()
     QFETCH(QString, body);
 
     const QString message = QStringLiteral("Set 2: 6–4 para Sinner <b> & Alcaraz");
-    m_service.capabilities = capabilities;
+    m_desktop.service.capabilities = capabilities;
     if (service)
-        QVERIFY(m_service_bus->registerService(QStringLiteral("org.freedesktop.Notifications")));
+        QVERIFY(m_desktop.own_name(true));
     const QString address = bus == QLatin1String("private")
-        ? m_bus.address()
-        : QStringLiteral("unix:path=") + m_bus.file_path(QStringLiteral("no-bus-here"));
+        ? m_desktop.bus.address()
+        : QStringLiteral("unix:path=") + m_desktop.bus.file_path(QStringLiteral("no-bus-here"));
 
     Balloons balloons;
     const std::unique_ptr<TennisTrayIcon> tray = tray_on(address, balloons);
@@ -200,12 +122,12 @@ void TestDesktopNotifications::notice_or_balloon()
     if (!service) {
         QTRY_COMPARE(balloons.size(), 1);
         QCOMPARE(balloons.first(), qMakePair(QStringLiteral("Corvane"), message));
-        QVERIFY(m_service.calls.isEmpty());
+        QVERIFY(m_desktop.service.calls.isEmpty());
         return;
     }
 
-    QTRY_COMPARE(m_service.calls.size(), 1);
-    const NotifyCall call = m_service.calls.first();
+    QTRY_COMPARE(m_desktop.service.calls.size(), 1);
+    const NotifyCall call = m_desktop.service.calls.first();
     QCOMPARE(call.app_name, QStringLiteral("Corvane"));
     QCOMPARE(call.replaces_id, 0u);
     QCOMPARE(call.app_icon, QStringLiteral("corvane"));
@@ -239,7 +161,7 @@ void TestDesktopNotifications::notice_or_balloon()
 
     // The service showed it: no balloon as well. The next notice's balloon
     // comes after anything the first could still have caused.
-    QVERIFY(m_service_bus->unregisterService(QStringLiteral("org.freedesktop.Notifications")));
+    QVERIFY(m_desktop.own_name(false));
     tray->show_toast(QStringLiteral("Corvane"), QStringLiteral("second"));
     QTRY_VERIFY(!balloons.isEmpty());
     QCOMPARE(balloons, (Balloons{{QStringLiteral("Corvane"), QStringLiteral("second")}}));
@@ -247,38 +169,38 @@ void TestDesktopNotifications::notice_or_balloon()
 
 void TestDesktopNotifications::a_service_that_goes_away_gives_balloons()
 {
-    m_service.capabilities = {QStringLiteral("body")};
-    QVERIFY(m_service_bus->registerService(QStringLiteral("org.freedesktop.Notifications")));
+    m_desktop.service.capabilities = {QStringLiteral("body")};
+    QVERIFY(m_desktop.own_name(true));
     Balloons balloons;
-    const std::unique_ptr<TennisTrayIcon> tray = tray_on(m_bus.address(), balloons);
+    const std::unique_ptr<TennisTrayIcon> tray = tray_on(m_desktop.bus.address(), balloons);
 
     tray->show_toast(QStringLiteral("Corvane"), QStringLiteral("one"));
-    QTRY_COMPARE(m_service.calls.size(), 1);
-    QVERIFY(m_service_bus->unregisterService(QStringLiteral("org.freedesktop.Notifications")));
+    QTRY_COMPARE(m_desktop.service.calls.size(), 1);
+    QVERIFY(m_desktop.own_name(false));
     tray->show_toast(QStringLiteral("Corvane"), QStringLiteral("two"));
     QTRY_COMPARE(balloons.size(), 1);
 
     // Back again, now reading markup: asked anew, and the text written for it.
-    m_service.capabilities = {QStringLiteral("body"), QStringLiteral("body-markup")};
-    QVERIFY(m_service_bus->registerService(QStringLiteral("org.freedesktop.Notifications")));
+    m_desktop.service.capabilities = {QStringLiteral("body"), QStringLiteral("body-markup")};
+    QVERIFY(m_desktop.own_name(true));
     tray->show_toast(QStringLiteral("Corvane"), QStringLiteral("três & quatro"));
-    QTRY_COMPARE(m_service.calls.size(), 2);
-    QCOMPARE(m_service.calls.last().body, QStringLiteral("três &amp; quatro"));
+    QTRY_COMPARE(m_desktop.service.calls.size(), 2);
+    QCOMPARE(m_desktop.service.calls.last().body, QStringLiteral("três &amp; quatro"));
     QCOMPARE(balloons, (Balloons{{QStringLiteral("Corvane"), QStringLiteral("two")}}));
 }
 
 void TestDesktopNotifications::a_service_that_does_not_answer_gives_a_balloon()
 {
-    m_service.answers = false;
-    QVERIFY(m_service_bus->registerService(QStringLiteral("org.freedesktop.Notifications")));
+    m_desktop.service.answers = false;
+    QVERIFY(m_desktop.own_name(true));
     Balloons balloons;
-    const std::unique_ptr<TennisTrayIcon> tray = tray_on(m_bus.address(), balloons, 200);
+    const std::unique_ptr<TennisTrayIcon> tray = tray_on(m_desktop.bus.address(), balloons, 200);
 
     // The call returns before the service has even seen the question.
     tray->show_toast(QStringLiteral("Corvane"), QStringLiteral("um"));
-    QCOMPARE(m_service.unanswered, 0);
+    QCOMPARE(m_desktop.service.unanswered, 0);
     QVERIFY(balloons.isEmpty());
-    QTRY_COMPARE(m_service.unanswered, 1);
+    QTRY_COMPARE(m_desktop.service.unanswered, 1);
     QTRY_COMPARE(balloons, (Balloons{{QStringLiteral("Corvane"), QStringLiteral("um")}}));
 }
 

@@ -15,9 +15,14 @@
 #include <QImage>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,8 +64,18 @@ private slots:
                                   } else if (code == "xxx") {
                                       res.status = 404;
                                       res.set_content("not here", "text/plain");
-                                  } else if (code == "bad") {
-                                      res.set_content("this is no image", "image/png");
+                                  } else if (code == "web") {
+                                      // A captive portal answers every address with its page.
+                                      res.set_content("<html><body>Entre na rede</body></html>", "text/html");
+                                  } else if (code == "svg") {
+                                      res.set_content(R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" )"
+                                                      R"(height="16"><rect width="24" height="16" fill="red"/></svg>)",
+                                                      "image/svg+xml");
+                                  } else if (code == "cut") {
+                                      res.set_content(m_png.substr(0, m_png.size() / 2), "image/png");
+                                  } else if (code == "once" && m_hits[code] == 1) {
+                                      res.status = 503;
+                                      res.set_content("busy", "text/plain");
                                   } else {
                                       res.set_content(m_png, "image/png");
                                   }
@@ -121,37 +136,118 @@ private slots:
         QCOMPARE(hits("bra"), 1);
     }
 
-    void failed_download_is_tried_once_and_releases_its_labels()
+    void failed_download_is_tried_a_few_times_then_releases_its_labels()
     {
+        set_flag_retry_delays_for_tests({10, 20, 30});
         FlagLabel first(QStringLiteral("XXX"), *m_cache);
         FlagLabel second(QStringLiteral("xxx"), *m_cache);
         QCOMPARE(waiting_flag_label_count(), 2);
-        // The end of the failed worker lets the waiting labels go.
+        // The labels wait through the tries; the end of the last lets them go.
+        QTRY_COMPARE(hits("xxx"), 4);
         QTRY_COMPARE(waiting_flag_label_count(), 0);
-        QCOMPARE(hits("xxx"), 1);
 
         for (int i = 0; i < 20; ++i) {
             FlagLabel again(QStringLiteral("XXX"), *m_cache);
             QVERIFY(again.pixmap().isNull());
         }
         QCOMPARE(waiting_flag_label_count(), 0);
-        QTest::qWait(50);
-        QCOMPARE(hits("xxx"), 1);
+        QTest::qWait(100);
+        QCOMPARE(hits("xxx"), 4);
         QVERIFY(first.pixmap().isNull());
         QVERIFY(second.pixmap().isNull());
         QVERIFY(!QFile::exists(m_cache->folder() + QStringLiteral("/xxx.png")));
     }
 
-    void undecodable_bytes_are_kept_but_show_nothing()
+    void a_host_that_fails_once_gives_the_flag_at_the_next_try()
     {
-        FlagLabel first(QStringLiteral("BAD"), *m_cache);
+        set_flag_retry_delays_for_tests({100});
+        FlagLabel first(QStringLiteral("ONCE"), *m_cache);
+        QTRY_COMPARE(hits("once"), 1);
+        FlagLabel second(QStringLiteral("once"), *m_cache);
+        QTRY_VERIFY(!first.pixmap().isNull() && !second.pixmap().isNull());
+        QCOMPARE(hits("once"), 2);
+        QCOMPARE(read_file(m_cache->folder() + QStringLiteral("/once.png")).toStdString(), m_png);
         QTRY_COMPARE(waiting_flag_label_count(), 0);
-        QTRY_VERIFY(QFile::exists(m_cache->folder() + QStringLiteral("/bad.png")));
-        FlagLabel later(QStringLiteral("bad"), *m_cache);
-        QVERIFY(first.pixmap().isNull());
-        QVERIFY(later.pixmap().isNull());
-        QCOMPARE(waiting_flag_label_count(), 0);
-        QCOMPARE(hits("bad"), 1);
+    }
+
+    // Answers with status 200 that are no PNG: not kept in memory or on
+    // disk, not shown.
+    void answers_that_are_no_flag_are_neither_kept_nor_shown_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("a captive portal's page") << QStringLiteral("WEB");
+        QTest::newRow("an SVG") << QStringLiteral("SVG");
+        QTest::newRow("a PNG cut short") << QStringLiteral("CUT");
+    }
+
+    void answers_that_are_no_flag_are_neither_kept_nor_shown()
+    {
+        QFETCH(QString, code);
+        // One try, whose end lets the label go.
+        set_flag_retry_delays_for_tests({});
+        FlagLabel label(code, *m_cache);
+        QTRY_COMPARE(waiting_flag_label_count(), 0);
+        QCOMPARE(hits(code.toLower().toStdString()), 1);
+        QVERIFY(label.pixmap().isNull());
+        QVERIFY(!m_cache->get(code));
+        QVERIFY(QDir(m_cache->folder()).entryList(QDir::Files | QDir::System | QDir::Hidden).isEmpty());
+    }
+
+    // What stands in the cache folder under a flag's name and is no flag:
+    // passed over at once, and the flag downloaded in its place.
+    void a_cache_file_that_is_no_flag_is_passed_over_data()
+    {
+        QTest::addColumn<QString>("kind");
+#ifdef Q_OS_UNIX
+        QTest::newRow("a named pipe") << QStringLiteral("fifo");
+        QTest::newRow("a link to /dev/zero") << QStringLiteral("zero");
+#endif
+        QTest::newRow("larger than any flag") << QStringLiteral("large");
+        QTest::newRow("a web page an earlier run kept") << QStringLiteral("page");
+        QTest::newRow("a PNG cut short an earlier run kept") << QStringLiteral("cut");
+    }
+
+    void a_cache_file_that_is_no_flag_is_passed_over()
+    {
+        QFETCH(QString, kind);
+        const QString path = m_cache->folder() + QStringLiteral("/bra.png");
+        const auto write = [&path](const QByteArray &bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        if (kind == QLatin1String("fifo")) {
+#ifdef Q_OS_UNIX
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == QLatin1String("large")) {
+            write(QByteArray::fromStdString(m_png) + QByteArray(int(MAX_FLAG_BYTES), '\0'));
+        } else if (kind == QLatin1String("page")) {
+            write("<html><body>Entre na rede</body></html>");
+        } else {
+            write(QByteArray::fromStdString(m_png.substr(0, m_png.size() / 2)));
+        }
+
+        auto read = std::async(std::launch::async, [this] { return m_cache->get(QStringLiteral("BRA")); });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // The reader waits for a writer of the pipe: give it one.
+            QFile writer(path);
+            writer.open(QIODevice::WriteOnly);
+            writer.close();
+            read.wait();
+            QFAIL("reading the cache waited for the pipe");
+        }
+        QVERIFY(!read.get());
+        // A device is nothing to write over, whatever a save makes of links.
+        if (kind == QLatin1String("zero"))
+            QVERIFY(QFile::remove(path));
+
+        FlagLabel label(QStringLiteral("BRA"), *m_cache);
+        QTRY_VERIFY(!label.pixmap().isNull());
+        QCOMPARE(hits("bra"), 1);
+        QCOMPARE(read_file(path).toStdString(), m_png);
     }
 
     void label_destroyed_before_the_answer()

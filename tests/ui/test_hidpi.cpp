@@ -64,7 +64,7 @@ void TestHiDpi::icons_have_pixels_for_the_ratio_data()
     QTest::newRow("header icon") << icon(QStringLiteral("bell")) << 15;
     QTest::newRow("tinted icon of another size") << icon(QStringLiteral("close"), QStringLiteral("#E94560"), 13) << 13;
     QTest::newRow("bell with a badge") << icon_with_badge(QStringLiteral("bell_fill"), 3, QStringLiteral("#E94560"))
-                                       << 15;
+                                       << badge_icon_size(15).width();
     QTest::newRow("category dot") << CategoryTabBar::_dot_icon(QStringLiteral("#4A90E2")) << 7;
     QTest::newRow("tray ball") << tray_icon(0) << 32;
     QTest::newRow("tray ball with live count") << tray_icon(4) << 32;

@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+#include <tuple>
+
 namespace {
 
 QImage image_of(const QIcon &icon, int size)
@@ -230,46 +233,64 @@ void TestIcons::badge_counts()
     QVERIFY(icon_with_badge(bell, 42).cacheKey() != icon_with_badge(bell, 43).cacheKey());
 
     // Digits up to 9, then "9+" for everything above.
-    const QImage nine = image_of(icon_with_badge(bell, 9), 15);
-    const QImage ten = image_of(icon_with_badge(bell, 10), 15);
-    QVERIFY(image_of(one, 15) != image_of(icon_with_badge(bell, 2), 15));
+    const QImage nine = image_of(icon_with_badge(bell, 9), 22);
+    const QImage ten = image_of(icon_with_badge(bell, 10), 22);
+    QVERIFY(image_of(one, 22) != image_of(icon_with_badge(bell, 2), 22));
     QVERIFY(nine != ten);
-    QCOMPARE(image_of(icon_with_badge(bell, 42), 15), ten);
-    QCOMPARE(image_of(icon_with_badge(bell, 250), 15), ten);
-    QCOMPARE(image_of(icon_with_badge(bell, 20, QStringLiteral("#8892A4"), 15), 15), ten);
+    QCOMPARE(image_of(icon_with_badge(bell, 42), 22), ten);
+    QCOMPARE(image_of(icon_with_badge(bell, 250), 22), ten);
+    QCOMPARE(image_of(icon_with_badge(bell, 20, QStringLiteral("#8892A4"), 15), 22), ten);
 }
 
 void TestIcons::badge_draws_red_circle_and_label()
 {
-    // At 30 px: canvas 60, r = 16.8, badge square at (31.44, -5.04) with side
-    // 33.6, icon in (0, 9, 48, 48); halved: badge from x 15.72 to the right
-    // edge and from the top down to y 14.28, icon in (0, 4.5, 24, 24).
+    // At 30 px: a square of 44, the icon in (7, 7, 30, 30) where a 30 px
+    // icon centred on it would stand, the disc of radius 10 at (34, 10)
+    // over the icon's top right, a ring of 2 px cut out of the icon around
+    // it.
     const QColor grey(QStringLiteral("#8892A4"));
     const QColor red(QStringLiteral("#E94560"));
-    const QImage image = image_of(icon_with_badge(QStringLiteral("bell"), 3, grey.name(), 30), 30);
-    QCOMPARE(image.size(), QSize(30, 30));
+    QCOMPARE(badge_icon_size(30), QSize(44, 44));
+    const QImage image = image_of(icon_with_badge(QStringLiteral("bell"), 3, grey.name(), 30), 44);
+    QCOMPARE(image.size(), QSize(44, 44));
 
-    QVERIFY(count_close_to(image, red) > 60);
+    QVERIFY(count_close_to(image, red) > 150);
     const QRect badge = box_of(image, red);
-    QVERIFY2(badge.left() >= 16 && badge.left() <= 17, qPrintable(QString::number(badge.left())));
-    QCOMPARE(badge.top(), 0);   // overhangs the top ...
-    QCOMPARE(badge.right(), 29); // ... and the right edge
-    QVERIFY2(badge.bottom() >= 12 && badge.bottom() <= 14, qPrintable(QString::number(badge.bottom())));
-    QVERIFY(count_close_to(image, Qt::white) > 3);
+    QVERIFY2(std::abs(badge.left() - 24) <= 1 && badge.top() <= 1 && badge.right() >= 42 && std::abs(badge.bottom() - 19) <= 1,
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(badge.x()).arg(badge.y()).arg(badge.width()).arg(badge.height())));
+    QVERIFY(count_close_to(image, Qt::white) > 10);
 
     const QRect bell = box_of(image, grey);
     QVERIFY(!bell.isEmpty());
-    QVERIFY2(bell.top() >= 4 && bell.bottom() <= 28 && bell.left() >= 0 && bell.right() <= 23,
+    QVERIFY2(bell.top() >= 7 && bell.bottom() <= 36 && bell.left() >= 7 && bell.right() <= 36,
              qPrintable(QStringLiteral("%1,%2 %3x%4").arg(bell.x()).arg(bell.y()).arg(bell.width()).arg(bell.height())));
-    // Nothing at all left of the badge above the icon, nor below the icon.
-    for (int x = 0; x < 15; ++x)
-        for (const int y : {0, 1, 2, 3, 29})
-            QCOMPARE(image.pixelColor(x, y).alpha(), 0);
+    // The ring parts the disc from the icon (below it and left of it):
+    // nothing of either on it.
+    for (int angle = 90; angle <= 220; angle += 10) {
+        const double radians = angle * M_PI / 180.0;
+        const QPoint on_ring(static_cast<int>(std::floor(34 + 11 * std::cos(radians))),
+                             static_cast<int>(std::floor(10 + 11 * std::sin(radians))));
+        QVERIFY2(image.pixelColor(on_ring).alpha() < 100, qPrintable(QStringLiteral("%1 degrees").arg(angle)));
+    }
+    // Nothing at all left of the icon nor below it.
+    for (int i = 0; i < 44; ++i) {
+        for (const int edge : {0, 5, 38, 43}) {
+            if (edge < 7)
+                QCOMPARE(image.pixelColor(edge, i).alpha(), 0);
+            else
+                QCOMPARE(image.pixelColor(i, edge).alpha(), 0);
+        }
+    }
 
-    // The plain icon has no badge and fills the whole square.
+    // Where the badge does not reach, the icon is the very icon shown alone
+    // on that square: it does not move when the badge comes.
     const QImage plain = image_of(icon(QStringLiteral("bell"), grey.name(), 30), 30);
     QCOMPARE(count_close_to(plain, red), 0);
     QVERIFY(box_of(plain, grey).height() > 25);
+    for (int y = 22; y < 37; ++y) {
+        for (int x = 7; x < 22; ++x)
+            QCOMPARE(image.pixel(x, y), plain.pixel(x - 7, y - 7));
+    }
 }
 
 void TestIcons::badge_count_is_legible_data()
@@ -281,28 +302,42 @@ void TestIcons::badge_count_is_legible_data()
 
 void TestIcons::badge_count_is_legible()
 {
-    // At the header's 15 px the count is a few pixels of near white on the
-    // red circle: the glyph is drawn at the final size, not shrunk from a
-    // larger drawing into a pink smudge.
+    // At the header's 15 px the count is a glyph of near white pixels on the
+    // red disc, most of the disc's height high, drawn at the final size (a
+    // glyph shrunk from a larger drawing is a pink smudge), and each count
+    // has a glyph of its own.
     QFETCH(int, count);
     const QColor red(QStringLiteral("#E94560"));
-    const QImage image = image_of(icon_with_badge(QStringLiteral("bell_fill"), count, red.name()), 15);
-    QRect glyph;
-    int light = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.alpha() == 255 && std::min(c.green(), c.blue()) >= 200) {
-                glyph |= QRect(x, y, 1, 1);
-                ++light;
+    const auto glyph_of = [&red](int n) {
+        const QImage image =
+            image_of(icon_with_badge(QStringLiteral("bell_fill"), n, red.name()), badge_icon_size(15).width());
+        QImage mask(image.size(), QImage::Format_Mono);
+        mask.fill(0);
+        QRect box;
+        int light = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() == 255 && std::min(c.green(), c.blue()) >= 200) {
+                    box |= QRect(x, y, 1, 1);
+                    mask.setPixel(x, y, 1);
+                    ++light;
+                }
             }
         }
-    }
-    QVERIFY2(light >= 6, qPrintable(QString::number(light)));
-    QVERIFY2(glyph.height() >= 4, qPrintable(QString::number(glyph.height())));
-    // On the circle at the top right, clear of the bell.
-    QVERIFY2(glyph.left() >= 8 && glyph.bottom() <= 7,
+        return std::tuple(mask, box, light);
+    };
+    const auto [mask, glyph, light] = glyph_of(count);
+    QVERIFY2(light >= 10, qPrintable(QString::number(light)));
+    QVERIFY2(glyph.height() >= 6, qPrintable(QString::number(glyph.height())));
+    // On the badge at the top right: a digit on the disc clear of the
+    // bell, "9+" on a pill over the bell's top.
+    QVERIFY2(glyph.left() >= (count < 10 ? 12 : 6) && glyph.right() <= 21 && glyph.bottom() <= 10,
              qPrintable(QStringLiteral("%1,%2 %3x%4").arg(glyph.x()).arg(glyph.y()).arg(glyph.width()).arg(glyph.height())));
+    for (int other = 1; other <= 10; ++other) {
+        if (other != count)
+            QVERIFY2(std::get<0>(glyph_of(other)) != mask, qPrintable(QStringLiteral("same as %1").arg(other)));
+    }
 }
 
 void TestIcons::missing_names_are_null_every_time()

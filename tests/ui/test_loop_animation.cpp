@@ -124,10 +124,12 @@ private slots:
         const auto size = std::min(a.writes.size(), b.writes.size());
         for (qsizetype i = 0; i < size; ++i)
             QVERIFY(std::abs(a.writes.at(i) - b.writes.at(i)) <= 1);
-        // The first write is the start's; a late tick may be followed by an
-        // early one, so the pace is taken over all the ticks.
+        // The first write is the start's. The ticks keep to a grid of
+        // frames, so a late tick is followed by an early one: the pace is
+        // taken over all the ticks, less the one frame by which the first
+        // of them may have been late (a loaded machine).
         const qint64 span = a.writes.at(size - 1) - a.writes.at(1);
-        QVERIFY2(span >= (size - 2) * 1000.0 / LoopAnimation::frame_rate() * 9 / 10,
+        QVERIFY2(span >= (size - 3) * 1000.0 / LoopAnimation::frame_rate() * 9 / 10,
                  qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(size - 2).arg(span)));
     }
 

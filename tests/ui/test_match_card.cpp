@@ -3,9 +3,11 @@
 #include "core/cache.h"
 #include "core/watchlist.h"
 #include "ui/flag_label.h"
+#include "ui/styles.h"
 #include "temp_home.h"
 
 #include <QAbstractAnimation>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -202,7 +204,7 @@ private slots:
         QTest::addColumn<std::optional<QString>>("court");
         QTest::addColumn<QString>("expected");
         QTest::newRow("round and court") << QStringLiteral("Round 2") << std::optional<QString>(QStringLiteral("Court 15"))
-                                         << QStringLiteral("Round 2  ·  Court 15");
+                                         << QStringLiteral("2ª rodada  ·  Court 15");
         QTest::newRow("court only") << QString() << std::optional<QString>(QStringLiteral("Court 15"))
                                     << QStringLiteral("Court 15");
         QTest::newRow("round only, empty court") << QStringLiteral("Final") << std::optional<QString>(QString())
@@ -220,6 +222,66 @@ private slots:
         m.court = court;
         CardView view(m, *m_flags);
         QCOMPARE(view.header(), expected);
+    }
+
+    // Rounds and the set in play as the scoreboard writes them, shown in
+    // Portuguese; what the table does not know, as it came. The card's
+    // record keeps the service's text.
+    void rounds_and_sets_in_portuguese_data()
+    {
+        QTest::addColumn<bool>("set");   // the live period, else the round
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("shown");
+        const struct {
+            bool set;
+            const char *service;
+            const char *shown;
+        } rows[] = {
+            {false, "Round 1", "1ª rodada"},
+            {false, "Round 4", "4ª rodada"},
+            {false, "2nd Round", "2ª rodada"},
+            {false, "Round of 16", "Oitavas de final"},
+            {false, "Round of 32", "16-avos de final"},
+            {false, "Quarterfinal", "Quartas de final"},
+            {false, "Semifinal", "Semifinal"},
+            {false, "Final", "Final"},
+            {false, "Qualifying 1st Round", "Qualificatório – 1ª rodada"},
+            {false, "Qualifying 2nd Round", "Qualificatório – 2ª rodada"},
+            {false, "Qualifying Final", "Qualificatório – rodada final"},
+            {false, "Group Stage", "Fase de grupos"},
+            {false, "round of 16", "Oitavas de final"},
+            {false, " Quarterfinal ", "Quartas de final"},
+            {false, "Exhibition", "Exhibition"},
+            {false, "Round 4 <b>", "Round 4 <b>"},
+            {true, "1st Set", "1º set"},
+            {true, "3rd Set", "3º set"},
+            {true, "5th Set", "5º set"},
+            {true, "Rain Delay", "Rain Delay"},
+        };
+        for (const auto &row : rows) {
+            QTest::addRow("%s %s", row.set ? "set" : "round", row.service)
+                << row.set << QString::fromUtf8(row.service) << QString::fromUtf8(row.shown);
+        }
+    }
+    void rounds_and_sets_in_portuguese()
+    {
+        QFETCH(bool, set);
+        QFETCH(QString, service);
+        QFETCH(QString, shown);
+        Match m = set ? live_match() : base_match();
+        if (set)
+            m.live_period = service;
+        else
+            m.round_name = service;
+        m.court.reset();
+        CardView view(m, *m_flags);
+        if (set) {
+            QCOMPARE(view.badge(), QStringLiteral("LiveBadge:") + shown);
+            QCOMPARE(view.card.match().live_period, std::optional<QString>(service));
+        } else {
+            QCOMPARE(view.header(), shown);
+            QCOMPARE(view.card.match().round_name, service);
+        }
     }
 
     void status_badge_data()
@@ -425,6 +487,17 @@ private slots:
         one_side.current_game_away = 15;
         QTest::newRow("one side's points") << one_side << QStringLiteral("away") << 174 << QStringLiteral("3|2")
                                            << QStringLiteral("|15") << QStringLiteral("false|true");
+        // The box of the current set goes by the home side's games alone.
+        Match home_games_only = live_match();
+        home_games_only.current_set_away.reset();
+        QTest::newRow("current set: only home's games known")
+            << home_games_only << QStringLiteral("away") << 174 << QStringLiteral("3|") << QStringLiteral("30|15")
+            << QStringLiteral("false|true");
+        Match away_games_only = live_match();
+        away_games_only.current_set_home.reset();
+        QTest::newRow("current set: only away's games known")
+            << away_games_only << QStringLiteral("away") << 174 << QStringLiteral("none") << QStringLiteral("30|15")
+            << QStringLiteral("false|true");
         Match sets_only = live_match();
         sets_only.current_set_home.reset();
         sets_only.current_set_away.reset();
@@ -590,6 +663,58 @@ private slots:
         // The other card of the same players keeps its stars until rebuilt.
         QCOMPARE(second.rows[0].star->text(), QStringLiteral("☆"));
         QCOMPARE(second.rows[1].star->text(), QStringLiteral("★"));
+    }
+
+    // A favourite's star is drawn in the lit colour of the theme, the
+    // others in the dim one; a click turns it on or off at once.
+    void favourite_star_is_lit_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("lit");
+        QTest::addColumn<QString>("dim");
+        QTest::newRow("dark") << QStringLiteral("dark") << QStringLiteral("#F5C542") << QStringLiteral("#4A5568");
+        QTest::newRow("light") << QStringLiteral("light") << QStringLiteral("#E09000") << QStringLiteral("#A0B0C0");
+    }
+    void favourite_star_is_lit()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, lit);
+        QFETCH(QString, dim);
+        apply_theme(*qApp, theme);
+        WatchlistStore watchlist;
+        watchlist.add(QStringLiteral("Jannik Sinner"));
+        CardView view(base_match(), *m_flags, &watchlist);
+        // The colours of the star's glyph as drawn: its most saturated
+        // pixels, away from the card's own colour.
+        const auto drawn = [&view](QPushButton *star) {
+            const QImage image = view.card.grab().toImage();
+            const QRect area(star->mapTo(&view.card, QPoint()), star->size());
+            QColor best;
+            int best_distance = -1;
+            const QColor card = image.pixelColor(area.topLeft() - QPoint(1, 0));
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    const int distance = std::abs(c.red() - card.red()) + std::abs(c.green() - card.green())
+                                         + std::abs(c.blue() - card.blue());
+                    if (distance > best_distance) {
+                        best_distance = distance;
+                        best = c;
+                    }
+                }
+            }
+            return best.name().toUpper();
+        };
+        QPushButton *home_star = view.rows[0].star;
+        QPushButton *away_star = view.rows[1].star;
+        QCOMPARE(drawn(away_star), lit);
+        QCOMPARE(drawn(home_star), dim);
+        QTest::mouseClick(home_star, Qt::LeftButton);
+        QTest::mouseClick(away_star, Qt::LeftButton);
+        QTest::mouseMove(&view.card, QPoint(1, 1));
+        QCOMPARE(drawn(home_star), lit);
+        QCOMPARE(drawn(away_star), dim);
+        apply_theme(*qApp, QStringLiteral("dark"));
     }
 
     void shows_watchlist_compares_its_stars()

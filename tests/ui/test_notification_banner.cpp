@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,10 +47,13 @@ class TestNotificationBanner final : public QObject
 private slots:
     void starts_closed_and_hidden();
     void queued_events_play_in_arrival_order();
+    void own_timings_slide_200_ms_and_show_4000_ms();
     void icon_follows_event_type_data();
     void icon_follows_event_type();
     void long_message_is_clipped_not_wrapped();
     void held_hidden_banner_plays_its_queue_unseen();
+    void a_burst_shows_a_few_events_and_one_summary_data();
+    void a_burst_shows_a_few_events_and_one_summary();
 };
 
 void TestNotificationBanner::starts_closed_and_hidden()
@@ -140,6 +144,38 @@ void TestNotificationBanner::queued_events_play_in_arrival_order()
     }
 }
 
+// Left to its own timings (as the popup leaves it), a banner slides open in
+// 200 ms, starts closing 4000 ms after it began to open and closes in 200 ms:
+// read on its timer and its animation instead of waiting for them.
+void TestNotificationBanner::own_timings_slide_200_ms_and_show_4000_ms()
+{
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    auto *banner = new NotificationBanner(&host);
+    layout->addWidget(banner);
+    host.show();
+    auto *animation = banner->findChild<QPropertyAnimation *>();
+    const QList<QTimer *> timers = banner->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(timers.size(), 1);
+    QTimer *display = timers.first();
+
+    banner->enqueue(event_for(QStringLiteral("started"), QStringLiteral("Bia Souza"), QStringLiteral("R1")));
+    QCOMPARE(animation->state(), QAbstractAnimation::Running);
+    QCOMPARE(animation->endValue().toInt(), 40);
+    QCOMPARE(animation->duration(), 200);
+    QVERIFY(display->isActive());
+    QVERIFY(display->isSingleShot());
+    QCOMPARE(display->interval(), 4000);
+
+    // Open, then the display time is over.
+    animation->setCurrentTime(animation->duration());
+    QCOMPARE(banner->banner_height(), 40);
+    QVERIFY(QMetaObject::invokeMethod(display, "timeout"));
+    QCOMPARE(animation->state(), QAbstractAnimation::Running);
+    QCOMPARE(animation->endValue().toInt(), 0);
+    QCOMPARE(animation->duration(), 200);
+}
+
 void TestNotificationBanner::icon_follows_event_type_data()
 {
     QTest::addColumn<QString>("type");
@@ -223,6 +259,75 @@ void TestNotificationBanner::held_hidden_banner_plays_its_queue_unseen()
     QTRY_COMPARE(banner->banner_height(), 40);
     QTRY_VERIFY(!banner->isVisible());
     QCOMPARE(banner->banner_height(), 0);
+}
+
+void TestNotificationBanner::a_burst_shows_a_few_events_and_one_summary_data()
+{
+    QTest::addColumn<int>("burst");
+    QTest::addColumn<int>("later");
+    QTest::addColumn<QStringList>("shown");
+    const auto player = [](int i) { return QStringLiteral("Player %1").arg(i); };
+    QStringList four;
+    for (int i = 0; i < 4; ++i)
+        four << player(i);
+    QTest::newRow("one open and three queued") << 4 << 0 << four;
+    QTest::newRow("one more than the queue holds") << 5 << 0 << (QStringList(four) << QStringLiteral("e mais 1 notificação"));
+    QTest::newRow("two hundred at once") << 200 << 0 << (QStringList(four) << QStringLiteral("e mais 196 notificações"));
+    // Events that come while the summary is counting join it, those after
+    // it are shown as usual.
+    QTest::newRow("more while the first is open") << 6 << 2 << (QStringList(four) << QStringLiteral("e mais 4 notificações"));
+}
+
+void TestNotificationBanner::a_burst_shows_a_few_events_and_one_summary()
+{
+    QFETCH(int, burst);
+    QFETCH(int, later);
+    QFETCH(QStringList, shown);
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    auto *banner = new NotificationBanner(&host);
+    banner->set_timings(5, 30);
+    layout->addWidget(banner);
+    host.show();
+    auto *animation = banner->findChild<QPropertyAnimation *>();
+    auto *text = banner->findChild<QLabel *>(QStringLiteral("BannerText"));
+    auto *icon_label = banner->findChild<QLabel *>(QStringLiteral("BannerIcon"));
+    const QImage bell = image_of(icon(QStringLiteral("bell"), QStringLiteral("#C8E0F4"), 14).pixmap(14, 14));
+
+    QStringList opened;
+    QList<bool> with_bell;
+    connect(animation, &QAbstractAnimation::stateChanged, this, [&](QAbstractAnimation::State state) {
+        if (state == QAbstractAnimation::Running && animation->endValue().toInt() == 40) {
+            opened << text->text();
+            with_bell << (image_of(icon_label->pixmap()) == bell);
+        }
+    });
+    const auto event = [](int i) {
+        NotificationEvent e = event_for(QStringLiteral("set"), QStringLiteral("Player %1").arg(i), QStringLiteral("Set 1: 6–4"));
+        e.match.sets = {SetScore{6, 4, {}, {}}};
+        return e;
+    };
+    for (int i = 0; i < burst; ++i)
+        banner->enqueue(event(i));
+    QCOMPARE(banner->queued(), qsizetype(std::min(burst - 1, int(NotificationBanner::MAX_QUEUED))));
+    for (int i = 0; i < later; ++i)
+        banner->enqueue(event(burst + i));
+    QTRY_VERIFY_WITH_TIMEOUT(!banner->is_showing(), 10000);
+
+    QCOMPARE(opened.size(), shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const bool summary = shown.at(i).startsWith(QStringLiteral("e mais"));
+        if (summary)
+            QCOMPARE(opened.at(i), shown.at(i));
+        else
+            QCOMPARE(opened.at(i), compose_message(event(int(i))));
+        QCOMPARE(with_bell.at(i), summary);
+    }
+    QCOMPARE(banner->not_shown(), 0);
+
+    // The next event opens as usual.
+    banner->enqueue(event(999));
+    QCOMPARE(text->text(), compose_message(event(999)));
 }
 
 QTEST_MAIN(TestNotificationBanner)

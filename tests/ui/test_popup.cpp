@@ -273,11 +273,15 @@ private slots:
     void watchlist_change_elsewhere_shows_on_the_next_refresh();
     void filter_change_keeps_only_cards_that_fit();
     void loading_placeholder_and_mark();
+    void loading_states_data();
+    void loading_states();
     void tournament_windows_widen_data();
     void tournament_windows_widen();
     void choosing_a_tournament_outside_the_shown_day_moves_the_date();
     void today_button_returns_to_the_tournament_window();
     void today_button_on_another_day();
+    void the_window_moves_on_with_the_calendar_data();
+    void the_window_moves_on_with_the_calendar();
     void failed_fetch_keeps_the_cards_data();
     void failed_fetch_keeps_the_cards();
 
@@ -739,18 +743,23 @@ void TestPopup::docked_corners()
     QFETCH(QString, mode);
     QFETCH(QList<bool>, square);
 
+    apply_theme(*qApp, QStringLiteral("dark"));
     m_world->settings.set(QStringLiteral("auto_hide_mode"), mode.toStdString());
     auto window = make_window(false);
     window->show_at_startup();
     button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
-    const QImage image = own_painting(window.get());
+    // As the window shows it, its children over its own painting: the
+    // header at the top, the list at the bottom.
+    const QImage image = window->grab().toImage();
     const int right = window->width() - 9;
     const int bottom = window->height() - 9;
     const QList<QPoint> corners = {QPoint(8, 8), QPoint(right, 8), QPoint(right, bottom), QPoint(8, bottom)};
+    const QStringList colours = {QStringLiteral("#0D1B2A"), QStringLiteral("#0D1B2A"), QStringLiteral("#1A1A2E"),
+                                 QStringLiteral("#1A1A2E")};
     for (int i = 0; i < 4; ++i) {
-        const bool is_background = image.pixelColor(corners.at(i)).name().toUpper() == QStringLiteral("#1A1A2E")
-                                   && image.pixelColor(corners.at(i)).alpha() == 255;
-        QVERIFY2(is_background == square.at(i), qPrintable(QStringLiteral("corner %1").arg(i)));
+        const QColor pixel = image.pixelColor(corners.at(i));
+        const bool is_content = pixel.name().toUpper() == colours.at(i) && pixel.alpha() == 255;
+        QVERIFY2(is_content == square.at(i), qPrintable(QStringLiteral("corner %1").arg(i)));
     }
 }
 
@@ -1863,6 +1872,65 @@ void TestPopup::loading_placeholder_and_mark()
              (QStringList{group(A), QStringLiteral("courts"), QStringLiteral("card 1"), QStringLiteral("stretch")}));
 }
 
+// What the list says around a fetch: loading while one runs and no answer
+// is there, empty only when an answer said so, and nothing loading once the
+// fetch ended, whatever its end. The steps are the controller's signals and
+// the collapse button: "collapse", "expand", "loading", "loaded", "error",
+// "empty answer", "answer" (one match).
+void TestPopup::loading_states_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("items");
+    const QStringList loading = {QStringLiteral("loading"), QStringLiteral("stretch")};
+    const QStringList nothing = {QStringLiteral("stretch")};
+    const QStringList empty_day = {QStringLiteral("EmptyState: Nenhuma partida encontrada para esta data."),
+                                   QStringLiteral("stretch")};
+    const QStringList one_card = {group(A), QStringLiteral("courts"),
+                                  QStringLiteral("card 1"), QStringLiteral("stretch")};
+    const auto steps = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+    QTest::newRow("expanded during the first fetch") << steps("collapse loading expand") << loading;
+    QTest::newRow("first fetch fails") << steps("loading loaded error") << nothing;
+    QTest::newRow("first fetch fails while collapsed") << steps("collapse loading loaded error expand") << nothing;
+    QTest::newRow("a category tab during the first fetch") << steps("loading tab") << loading;
+    QTest::newRow("an answer with no match") << steps("loading loaded empty-answer") << empty_day;
+    QTest::newRow("an answer with no match, seen on expanding")
+        << steps("collapse loading loaded empty-answer expand") << empty_day;
+    QTest::newRow("a refresh of a day without matches") << steps("empty-answer loading") << loading;
+    QTest::newRow("a refresh of a day without matches fails")
+        << steps("empty-answer loading loaded error") << empty_day;
+    QTest::newRow("a refresh of a shown day fails") << steps("answer loading loaded error") << one_card;
+}
+
+void TestPopup::loading_states()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, items);
+    auto window = make_window(false);
+    MatchController &controller = m_world->controller;
+    for (const QString &step : std::as_const(steps)) {
+        if (step == QLatin1String("collapse"))
+            button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->click();
+        else if (step == QLatin1String("expand"))
+            button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+        else if (step == QLatin1String("loading"))
+            emit controller.loading_state(true);
+        else if (step == QLatin1String("loaded"))
+            emit controller.loading_state(false);
+        else if (step == QLatin1String("error"))
+            emit controller.error_occurred(QStringLiteral("placar indisponível"));
+        else if (step == QLatin1String("empty-answer"))
+            emit controller.data_updated({});
+        else if (step == QLatin1String("answer"))
+            emit controller.data_updated({list_match({1, A})});
+        else if (step == QLatin1String("tab"))
+            window->findChildren<QPushButton *>(QStringLiteral("Tab")).at(1)->click();
+    }
+    QVERIFY(!window->is_collapsed());
+    QCOMPARE(list_items(window.get()), items);
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("ErrorLabel"))->isVisibleTo(window.get()),
+             steps.contains(QStringLiteral("error")));
+}
+
 void TestPopup::tournament_windows_widen_data()
 {
     const QDate today = QDate::currentDate();
@@ -1975,6 +2043,62 @@ void TestPopup::today_button_on_another_day()
     QVERIFY(!data.wait(100));
 }
 
+void TestPopup::the_window_moves_on_with_the_calendar_data()
+{
+    QTest::addColumn<int>("picked");
+    QTest::addColumn<QDate>("shown");
+    QTest::addColumn<QString>("today_text");
+    QTest::newRow("today selected") << 0 << QDate(2027, 1, 3) << QStringLiteral("Hoje");
+    QTest::newRow("tomorrow picked") << 1 << QDate(2027, 1, 3) << QStringLiteral("Hoje");
+    QTest::newRow("yesterday picked") << -1 << QDate(2027, 1, 1) << QStringLiteral("Voltar para Hoje");
+}
+
+// Left open across midnight: the next refresh shows the day it asks for,
+// the list, the date bar and the today button alike.
+void TestPopup::the_window_moves_on_with_the_calendar()
+{
+    QFETCH(int, picked);
+    QFETCH(QDate, shown);
+    QFETCH(QString, today_text);
+    const QDate first_day(2027, 1, 2);
+    auto now = std::make_shared<QDate>(first_day);
+    // Card 9 on the day before, 10 on the first day, 11 on the next.
+    for (int day = -1; day <= 1; ++day)
+        m_world->client.set_day(first_day.addDays(day), {list_match({10 + day, A})});
+    MatchController controller(m_world->client, {MatchController::LIVE_MS, 50, {}, [now] { return *now; }});
+    PopupWindow window(controller, &m_world->watchlist, &m_world->players, &m_world->history, &m_world->settings);
+    QSignalSpy data(&controller, &MatchController::data_updated);
+    window.show_near(QRect());
+    QVERIFY(data.wait());
+    auto *date_nav = window.findChild<DateNavBar *>();
+    if (picked != 0) {
+        date_nav->set_selected(first_day.addDays(picked));
+        QTRY_COMPARE(list_items(&window).value(2), QStringLiteral("card %1").arg(10 + picked));
+    }
+
+    *now = first_day.addDays(1);
+    // The list of the day shown now, in the next refresh.
+    data.clear();
+    QVERIFY(data.wait());
+    QTRY_COMPARE(list_items(&window).value(2), QStringLiteral("card %1").arg(10 + first_day.daysTo(shown)));
+    QCOMPARE(controller.selected_date(), shown);
+    QCOMPARE(date_nav->selected_date(), shown);
+    const auto selected_chips = [&] {
+        QStringList texts;
+        for (QPushButton *chip : chips(&window, QStringLiteral("DateChip"))) {
+            if (chip->property("selected").toBool())
+                texts << chip->text();
+        }
+        return texts;
+    };
+    QTRY_COMPARE(selected_chips(), QStringList{DateNavBar::chip_text(shown)});
+    auto *today_btn = window.findChild<QPushButton *>(QStringLiteral("TodayBtn"));
+    QCOMPARE(today_btn->text(), today_text);
+    // Without a known tournament window, the days around the new today.
+    QCOMPARE(date_nav->range_start(), now->addDays(-7));
+    QCOMPARE(date_nav->range_end(), now->addDays(14));
+}
+
 void TestPopup::failed_fetch_keeps_the_cards_data()
 {
     // Answers that the scoreboard client lets through as a failure; an outage
@@ -2085,13 +2209,16 @@ void TestPopup::side_panels_are_built_when_first_opened()
         button_with_tooltip(window.get(), tooltip)->click();
         finish_animations(window.get());
     }
-    QLayout *column = window->layout();
+    // The panels and the list share a column of their own, right under the
+    // banner in the window's.
+    QWidget *host = window->findChild<QWidget *>(QStringLiteral("MatchScroll"))->parentWidget();
+    QLayout *column = host->layout();
     QList<int> places;
     for (const QString &name : panels + QStringList{QStringLiteral("MatchScroll")})
         places << column->indexOf(window->findChild<QWidget *>(name));
-    QCOMPARE(places, (QList<int>{places.at(0), places.at(0) + 1, places.at(0) + 2, places.at(0) + 3}));
-    QCOMPARE(column->indexOf(window->findChild<QWidget *>(QStringLiteral("NotificationBanner"))) + 1,
-             places.at(0));
+    QCOMPARE(places, (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(window->layout()->indexOf(window->findChild<QWidget *>(QStringLiteral("NotificationBanner"))) + 1,
+             window->layout()->indexOf(host));
 }
 
 // What happens before a panel is built shows in it once it is: a star clicked

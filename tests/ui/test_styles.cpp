@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 
 namespace {
@@ -107,6 +109,8 @@ private slots:
     void settings_toggle_track();
     void sheet_backdrop_only_when_solid_data();
     void sheet_backdrop_only_when_solid();
+    void scroll_bar_track_is_plain_data();
+    void scroll_bar_track_is_plain();
 };
 
 void TestStyles::init()
@@ -384,3 +388,41 @@ void TestStyles::sheet_backdrop_only_when_solid()
 
 QTEST_MAIN(TestStyles)
 #include "test_styles.moc"
+
+// Above and below its handle the list's scroll bar shows its own plain
+// track, whatever the system's style draws there (the Windows styles a
+// dotted pattern).
+void TestStyles::scroll_bar_track_is_plain_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("light");
+    for (const QString &style : {QStringLiteral("Windows"), QStringLiteral("Fusion")}) {
+        QTest::addRow("%s, dark", qPrintable(style)) << style << false;
+        QTest::addRow("%s, light", qPrintable(style)) << style << true;
+    }
+}
+
+void TestStyles::scroll_bar_track_is_plain()
+{
+    QFETCH(QString, style);
+    QFETCH(bool, light);
+    QStyle *const before = qApp->style();
+    const QString before_name = before->name();
+    qApp->setStyle(QStyleFactory::create(style));
+    qApp->setStyleSheet(light ? LIGHT_STYLESHEET : APP_STYLESHEET);
+    const QColor track = light ? LIGHT_WINDOW : DARK_WINDOW;
+    QScrollBar bar(Qt::Vertical);
+    bar.setRange(0, 1000);
+    bar.setPageStep(100);
+    bar.resize(6, 200);
+    for (const int value : {0, 1000}) {
+        bar.setValue(value);
+        const QImage image = bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Across the track, on the side away from the handle.
+        const int y = value == 0 ? 150 : 50;
+        for (int x = 1; x < image.width() - 1; ++x)
+            QVERIFY2(close_to(image.pixelColor(x, y), track),
+                     qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(image.pixelColor(x, y).name())));
+    }
+    qApp->setStyle(QStyleFactory::create(before_name));
+}

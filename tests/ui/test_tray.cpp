@@ -59,6 +59,8 @@ private slots:
     void badge_only_for_live_matches_data();
     void badge_only_for_live_matches();
     void badge_digit_is_capped_at_nine();
+    void small_badge_count_reads_data();
+    void small_badge_count_reads();
     void app_icon_is_the_plain_ball();
     void desktop_icon_is_the_painted_ball_data();
     void desktop_icon_is_the_painted_ball();
@@ -123,6 +125,31 @@ void TestTray::badge_digit_is_capped_at_nine()
     QCOMPARE(argb(tray_image(250)), nine);
     QVERIFY(argb(tray_image(1)) != nine);
     QVERIFY(argb(tray_image(1)) != argb(tray_image(2)));
+}
+
+// At 16 px, the tray's size on a Windows screen at 100 %, the count stays
+// legible: white digit pixels inside a badge large enough to hold them,
+// on the ball.
+void TestTray::small_badge_count_reads_data()
+{
+    QTest::addColumn<int>("count");
+    for (int count : {1, 4, 8, 9})
+        QTest::addRow("%d", count) << count;
+}
+
+void TestTray::small_badge_count_reads()
+{
+    QFETCH(int, count);
+    const QImage image = argb(tray_icon(count).pixmap(16, 16).toImage());
+    QCOMPARE(image.size(), QSize(16, 16));
+    // The 32-pixel drawing shrunk to 16 keeps no pixel of its digit white.
+    QVERIFY2(count_opaque_close_to(image, BADGE) >= 15, qPrintable(QString::number(count_opaque_close_to(image, BADGE))));
+    const int white = count_opaque_close_to(image, Qt::white);
+    QVERIFY2(white >= 4, qPrintable(QString::number(white)));
+    QVERIFY(image != argb(tray_icon(0).pixmap(16, 16).toImage()));
+    // Each count its own picture.
+    if (count > 1)
+        QVERIFY(image != argb(tray_icon(count - 1).pixmap(16, 16).toImage()));
 }
 
 void TestTray::app_icon_is_the_plain_ball()

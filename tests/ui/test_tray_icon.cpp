@@ -1,6 +1,8 @@
 #include "ui/tray.h"
 
 #include "core/controller.h"
+#include "core/mute.h"
+#include "core/settings.h"
 #include "day_client.h"
 #include "temp_home.h"
 #include "ui/popup.h"
@@ -20,6 +22,40 @@ QImage picture(const QIcon &icon)
     return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// The entries of a menu as one sees them, separators as "-" and submenus
+// with their entries after a colon.
+QStringList entries_of(const QMenu *menu)
+{
+    QStringList entries;
+    for (const QAction *action : menu->actions()) {
+        if (!action->isVisible())
+            continue;
+        if (action->isSeparator())
+            entries << QStringLiteral("-");
+        else if (action->menu())
+            entries << action->text() + QStringLiteral(": ") + entries_of(action->menu()).join(QStringLiteral(" | "));
+        else
+            entries << action->text();
+    }
+    return entries;
+}
+
+QAction *entry_named(const QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+        if (action->menu())
+            if (QAction *inner = entry_named(action->menu(), text))
+                return inner;
+    }
+    return nullptr;
+}
+
+const QString NOT_MUTED_ENTRIES = QStringLiteral("Silenciar notificações: Por 1 hora | Por 3 horas | Até amanhã");
+const QString MUTED_ENTRIES =
+    QStringLiteral("Silenciar notificações: Reativar notificações | - | Por 1 hora | Por 3 horas | Até amanhã");
+
 } // namespace
 
 class TestTrayIcon final : public QObject
@@ -30,7 +66,11 @@ private slots:
     void init();
     void cleanup();
 
+    void menu_entries_in_order_data();
     void menu_entries_in_order();
+    void mute_entries_data();
+    void mute_entries();
+    void a_mute_of_an_earlier_run_shows_at_once();
     void activation_reasons_data();
     void activation_reasons();
     void open_entry_toggles_like_a_click();
@@ -65,16 +105,84 @@ void TestTrayIcon::cleanup()
     m_home.reset();
 }
 
+void TestTrayIcon::menu_entries_in_order_data()
+{
+    QTest::addColumn<bool>("with_mute");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("without a mute") << false
+                                    << QStringList{QStringLiteral("Abrir"), QStringLiteral("-"),
+                                                   QStringLiteral("Atualizar agora"), QStringLiteral("-"),
+                                                   QStringLiteral("Fechar")};
+    QTest::newRow("with the mute") << true
+                                   << QStringList{QStringLiteral("Abrir"), QStringLiteral("-"),
+                                                  QStringLiteral("Atualizar agora"), NOT_MUTED_ENTRIES,
+                                                  QStringLiteral("-"), QStringLiteral("Fechar")};
+}
+
 void TestTrayIcon::menu_entries_in_order()
 {
-    TennisTrayIcon tray(*m_popup);
+    QFETCH(bool, with_mute);
+    QFETCH(QStringList, entries);
+    SettingsStore settings;
+    NotificationMute mute(settings);
+    TennisTrayIcon tray(*m_popup, with_mute ? &mute : nullptr);
     QCOMPARE(tray.toolTip(), QStringLiteral("Corvane"));
     QCOMPARE(tray.contextMenu(), tray.menu());
-    QStringList entries;
-    for (QAction *action : tray.menu()->actions())
-        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(entries, (QStringList{QStringLiteral("Abrir"), QStringLiteral("-"), QStringLiteral("Atualizar agora"),
-                                   QStringLiteral("-"), QStringLiteral("Fechar")}));
+    QCOMPARE(entries_of(tray.menu()), entries);
+}
+
+void TestTrayIcon::mute_entries_data()
+{
+    // What was chosen, one after the other, at 13:29:41.
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<QDateTime>("until");
+    QTest::addColumn<QString>("tooltip");
+
+    const QDate today(2027, 1, 3);
+    const QString hour = QStringLiteral("Por 1 hora");
+    const QString tomorrow = QStringLiteral("Até amanhã");
+    QTest::newRow("for an hour") << QStringList{hour} << QDateTime(today, QTime(14, 30))
+                                 << QStringLiteral("Corvane — silenciado até 14:30");
+    QTest::newRow("for three hours") << QStringList{QStringLiteral("Por 3 horas")} << QDateTime(today, QTime(16, 30))
+                                     << QStringLiteral("Corvane — silenciado até 16:30");
+    QTest::newRow("until tomorrow") << QStringList{tomorrow} << QDateTime(today.addDays(1), QTime(8, 0))
+                                    << QStringLiteral("Corvane — silenciado até 08:00");
+    QTest::newRow("until tomorrow, then shortened") << QStringList{tomorrow, hour} << QDateTime(today, QTime(14, 30))
+                                                    << QStringLiteral("Corvane — silenciado até 14:30");
+    QTest::newRow("for an hour, then lifted") << QStringList{hour, QStringLiteral("Reativar notificações")}
+                                              << QDateTime() << QStringLiteral("Corvane");
+}
+
+void TestTrayIcon::mute_entries()
+{
+    QFETCH(QStringList, chosen);
+    QFETCH(QDateTime, until);
+    QFETCH(QString, tooltip);
+    SettingsStore settings;
+    const QDateTime now(QDate(2027, 1, 3), QTime(13, 29, 41));
+    NotificationMute mute(settings, [now] { return now; });
+    TennisTrayIcon tray(*m_popup, &mute);
+    for (const QString &text : chosen) {
+        QAction *entry = entry_named(tray.menu(), text);
+        QVERIFY2(entry && entry->isVisible(), qPrintable(text));
+        entry->trigger();
+    }
+    QCOMPARE(mute.until(), until);
+    QCOMPARE(tray.toolTip(), tooltip);
+    QCOMPARE(entries_of(tray.menu()).at(3), until.isValid() ? MUTED_ENTRIES : NOT_MUTED_ENTRIES);
+}
+
+void TestTrayIcon::a_mute_of_an_earlier_run_shows_at_once()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime until = now.addSecs(2 * 24 * 3600);
+    m_home->write_store_file(QStringLiteral("settings.json"),
+                             "{\"muted_until\": \"" + until.toUTC().toString(Qt::ISODate).toLatin1() + "\"}");
+    SettingsStore settings;
+    NotificationMute mute(settings);
+    TennisTrayIcon tray(*m_popup, &mute);
+    QCOMPARE(tray.toolTip(), QStringLiteral("Corvane — silenciado até ") + until.toString(QStringLiteral("dd/MM HH:mm")));
+    QCOMPARE(entries_of(tray.menu()).at(3), MUTED_ENTRIES);
 }
 
 void TestTrayIcon::activation_reasons_data()

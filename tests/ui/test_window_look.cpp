@@ -226,6 +226,10 @@ private slots:
     void today_button_takes_the_header_colour();
     void chips_are_rounded_and_elide_long_names_data();
     void chips_are_rounded_and_elide_long_names();
+    void corners_are_round_in_every_state_data();
+    void corners_are_round_in_every_state();
+    void banner_icon_reads_on_its_strip_data();
+    void banner_icon_reads_on_its_strip();
 
 private:
     std::unique_ptr<PopupWindow> shown_window(const QString &theme, bool collapsed = false);
@@ -771,6 +775,189 @@ void TestWindowLook::chips_are_rounded_and_elide_long_names()
         QCOMPARE(pixel_of(image, window.get(), chip, corner), bar_colour);
     QVERIFY(pixel_of(image, window.get(), chip, QPoint(0, h / 2)) != bar_colour);
     QVERIFY(pixel_of(image, window.get(), chip, QPoint(w / 2, 0)) != bar_colour);
+}
+
+namespace {
+
+// The darkest the shadow gets: its eight layers over one another.
+constexpr int SHADOW_ALPHA_MAX = 65;
+
+// WCAG's contrast ratio of two opaque colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// The window as shown, in every state: each outer corner of the content is
+// round, its pixel just inside the corner the shadow's and not the
+// window's, except the corners of a docked edge, which are square; the
+// header is rounded at the top only; and nothing is painted over the
+// shadow, also while a panel slides in. At 100 % here, at 200 % in
+// test_window_look_200.
+void TestWindowLook::corners_are_round_in_every_state_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QList<bool>>("square"); // top-left, top-right, bottom-right, bottom-left
+    const QList<bool> round = {false, false, false, false};
+    for (const QString &theme : {DARK, LIGHT}) {
+        for (const char *state : {"expanded", "long list", "empty day", "collapsed", "collapsed with the ticker",
+                                  "settings panel", "settings panel sliding in", "history panel sliding out"})
+            QTest::addRow("%s, %s", qPrintable(theme), state) << theme << QString::fromLatin1(state) << round;
+        QTest::addRow("%s, docked at the top", qPrintable(theme))
+            << theme << QStringLiteral("docked top") << QList<bool>{true, true, false, false};
+        QTest::addRow("%s, docked at the side", qPrintable(theme))
+            << theme << QStringLiteral("docked side") << QList<bool>{false, true, true, false};
+    }
+}
+
+void TestWindowLook::corners_are_round_in_every_state()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, state);
+    QFETCH(QList<bool>, square);
+
+    MatchList day;
+    if (state == QLatin1String("long list")) {
+        for (int id = 1; id <= 30; ++id)
+            day.append(scheduled(id, ALPHA, QStringLiteral("Court 1")));
+    } else if (state == QLatin1String("collapsed")) {
+        day = {scheduled(3, BETA, QStringLiteral("Court 1"))};
+    } else if (state != QLatin1String("empty day")) {
+        day = two_tournaments();
+    }
+    m_world->client.set_matches(day);
+    const bool docked = state.startsWith(QLatin1String("docked"));
+    if (docked)
+        m_world->settings.set(QStringLiteral("auto_hide_mode"), state.mid(7).toStdString());
+    const bool collapsed = state.startsWith(QLatin1String("collapsed")) || docked;
+    auto window = shown_window(theme, collapsed);
+    QVERIFY(window);
+    if (docked)
+        button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    QCOMPARE(window->height(), state == QLatin1String("collapsed")                   ? 62
+                               : state == QLatin1String("collapsed with the ticker") ? 108
+                                                                                      : window->height());
+
+    QWidget *sliding = nullptr;
+    if (state.contains(QLatin1String("panel"))) {
+        button_with_tooltip(window.get(), QStringLiteral("Configurações"))->click();
+        if (state == QLatin1String("history panel sliding out")) {
+            finish_animations(window.get());
+            button_with_tooltip(window.get(), QStringLiteral("Histórico de notificações"))->click();
+        }
+        QWidget *settings = window->findChild<QWidget *>(QStringLiteral("SettingsPanel"));
+        QWidget *history = window->findChild<QWidget *>(QStringLiteral("HistoryPanel"));
+        // The settings panel sliding in, or out under the history panel
+        // that takes its place; half way.
+        sliding = settings;
+        const auto animations = window->findChildren<QPropertyAnimation *>();
+        for (QPropertyAnimation *animation : animations) {
+            if (animation->state() != QAbstractAnimation::Running || animation->loopCount() == -1)
+                continue;
+            if (state == QLatin1String("settings panel")) {
+                animation->setCurrentTime(animation->totalDuration());
+            } else {
+                animation->pause();
+                animation->setCurrentTime(animation->totalDuration() / 2);
+            }
+        }
+        if (state == QLatin1String("history panel sliding out"))
+            QVERIFY(history->isVisible());
+        if (state != QLatin1String("settings panel")) {
+            // Half of it lies below the content.
+            QVERIFY(sliding->mapTo(window.get(), QPoint(0, sliding->height())).y() > window->height());
+        }
+    }
+    QCoreApplication::processEvents();
+
+    const QImage image = window->grab().toImage();
+    const qreal ratio = window->devicePixelRatioF();
+    QCOMPARE(image.width(), qRound(window->width() * ratio));
+    const int inset = qRound(8 * ratio);
+    const int right = image.width() - 1 - inset;
+    const int bottom = image.height() - 1 - inset;
+    const QList<QPoint> corners = {QPoint(inset, inset), QPoint(right, inset), QPoint(right, bottom),
+                                   QPoint(inset, bottom)};
+    for (int i = 0; i < 4; ++i) {
+        const QColor pixel = image.pixelColor(corners.at(i));
+        const QString where = QStringLiteral("corner %1: %2").arg(i).arg(pixel.name(QColor::HexArgb));
+        if (square.at(i))
+            QVERIFY2(pixel.alpha() == 255, qPrintable(where));
+        else
+            QVERIFY2(pixel.alpha() <= SHADOW_ALPHA_MAX, qPrintable(where));
+    }
+
+    // The header's bottom corners are the header's, unless they are the
+    // window's own.
+    QWidget *header = window->findChild<QWidget *>(QStringLiteral("Header"));
+    if (state != QLatin1String("collapsed")) {
+        const QString colour = theme == LIGHT ? QStringLiteral("#DDE6F0") : QStringLiteral("#0D1B2A");
+        for (const QPoint point : {QPoint(0, header->height() - 1), QPoint(header->width() - 1, header->height() - 1)}) {
+            const QPoint at = header->mapTo(window.get(), point) * ratio;
+            const QColor pixel = image.pixelColor(at);
+            QVERIFY2(pixel.name().toUpper() == colour && pixel.alpha() == 255,
+                     qPrintable(QStringLiteral("header at %1,%2: %3").arg(at.x()).arg(at.y()).arg(pixel.name(QColor::HexArgb))));
+        }
+    }
+
+    // Nothing but the shadow in the margin below the content.
+    for (int y = image.height() - inset; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            QVERIFY2(image.pixelColor(x, y).alpha() <= SHADOW_ALPHA_MAX,
+                     qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(image.pixelColor(x, y).name(QColor::HexArgb))));
+        }
+    }
+}
+
+// The banner's event icon stands out from its strip, in the grabbed window,
+// by at least 3:1 in both themes.
+void TestWindowLook::banner_icon_reads_on_its_strip_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("dark") << DARK;
+    QTest::newRow("light") << LIGHT;
+}
+
+void TestWindowLook::banner_icon_reads_on_its_strip()
+{
+    QFETCH(QString, theme);
+    m_world->client.set_matches(two_tournaments());
+    // The other theme first: the banner follows a switch.
+    auto window = shown_window(theme == LIGHT ? DARK : LIGHT);
+    QVERIFY(window);
+    button_with_tooltip(window.get(), theme == LIGHT ? QStringLiteral("Usar tema claro") : QStringLiteral("Usar tema escuro"))
+        ->click();
+    NotificationEvent event;
+    event.event_type = QStringLiteral("set");
+    event.player_name = QStringLiteral("Home 1");
+    event.match = two_tournaments().first();
+    window->on_notification(event);
+    finish_animations(window.get());
+    QCoreApplication::processEvents();
+
+    QWidget *banner = visible_child(window.get(), QStringLiteral("NotificationBanner"));
+    QVERIFY(banner);
+    auto *icon = banner->findChild<QLabel *>(QStringLiteral("BannerIcon"));
+    const QImage image = window->grab().toImage();
+    const qreal ratio = window->devicePixelRatioF();
+    const QColor strip = image.pixelColor(banner->mapTo(window.get(), QPoint(2, banner->height() / 2)) * ratio);
+    QCOMPARE(strip.name().toUpper(), theme == LIGHT ? QStringLiteral("#D0E8F8") : QStringLiteral("#1E3A5A"));
+    double best = 1.0;
+    const QRect area(icon->mapTo(window.get(), QPoint()) * ratio, icon->size() * ratio);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::max(best, contrast(image.pixelColor(x, y), strip));
+    }
+    QVERIFY2(best >= 3.0, qPrintable(QString::number(best)));
 }
 
 QTEST_MAIN(TestWindowLook)

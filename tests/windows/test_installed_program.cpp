@@ -2,8 +2,8 @@
 // in a wine profile of its own with a display (tools/windows/check-
 // installed.sh): installs silently, starts the installed corvane.exe against
 // the demo server, looks at it from inside (the probe plugin of
-// tests/install), checks what it registered, starts it a second time and
-// uninstalls. The slots run in order, each on what the one before left.
+// tests/install), checks what it registered, starts it a second time,
+// upgrades it while it runs and uninstalls. The slots run in order, each on what the one before left.
 #include "temp_home.h"
 
 #include <httplib.h>
@@ -165,6 +165,27 @@ private slots:
         QVERIFY(m_app.waitForFinished(START_MS));
         QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_app.exitCode(), 0);
+    }
+
+    // A silent upgrade while the program runs: the installer has it end
+    // (it ends well) before it replaces the program, and installs.
+    void a_silent_upgrade_ends_the_running_program()
+    {
+        const int before = demo_state().value(QStringLiteral("atp_requests")).toInt();
+        m_app.setProcessEnvironment(program_environment());
+        m_app.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_app.start(install_dir() + QStringLiteral("/corvane.exe"), {});
+        QVERIFY2(m_app.waitForStarted(START_MS), qPrintable(m_app.errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(demo_state().value(QStringLiteral("atp_requests")).toInt() > before, START_MS);
+
+        QCOMPARE(QProcess::execute(QStringLiteral(CORVANE_INSTALLER), {QStringLiteral("/S")}), 0);
+        // It had ended before the installer did; the test's own process
+        // learns it at its next turn.
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_app.exitCode(), 0);
+        QVERIFY(QFileInfo::exists(install_dir() + QStringLiteral("/corvane.exe")));
+        QCOMPARE(registry_value(UNINSTALL_KEY, QStringLiteral("DisplayName")).toString(), QStringLiteral("Corvane"));
     }
 
     void uninstall_removes_the_program_and_keeps_the_profile()

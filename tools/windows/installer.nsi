@@ -44,8 +44,37 @@ Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
+; A running Corvane keeps its program file open, and Windows would refuse to
+; replace or delete it: the running one is asked to end by the installed
+; program itself ("corvane --quit", which waits until it has ended), and the
+; file is then deleted, tried for a few seconds while the process goes. When
+; it is still held, the user is told to close Corvane from its tray icon and
+; may try again; a silent run ends with exit code 2.
+!macro END_RUNNING_CORVANE
+    IfFileExists "$INSTDIR\corvane.exe" 0 corvane_gone
+    ExecWait '"$INSTDIR\corvane.exe" --quit'
+    corvane_retry:
+    StrCpy $0 0
+    corvane_delete:
+    ClearErrors
+    Delete "$INSTDIR\corvane.exe"
+    IfErrors 0 corvane_gone
+    IntOp $0 $0 + 1
+    IntCmp $0 50 corvane_held
+    Sleep 100
+    Goto corvane_delete
+    corvane_held:
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+        "O Corvane está aberto e não pôde ser fechado.$\r$\nFeche-o pelo ícone na bandeja (Fechar) e tente de novo." \
+        /SD IDCANCEL IDRETRY corvane_retry
+    SetErrorLevel 2
+    Quit
+    corvane_gone:
+!macroend
+
 Section "Corvane"
     SetShellVarContext current
+    !insertmacro END_RUNNING_CORVANE
     SetOutPath "$INSTDIR"
     File /r "${APP_DIR}\*.*"
     WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -64,6 +93,7 @@ SectionEnd
 
 Section "Uninstall"
     SetShellVarContext current
+    !insertmacro END_RUNNING_CORVANE
     Delete "$SMPROGRAMS\${APP_NAME}.lnk"
     !include "${FILES}"
     Delete "$INSTDIR\uninstall.exe"

@@ -1,3 +1,5 @@
+// On Linux the channel is a module beside the program (or in the installed
+// tree's library folder), loaded at its first use.
 #include "core/instance_channel.h"
 
 #include <QCoreApplication>
@@ -9,13 +11,8 @@
 #define CORVANE_INSTALLED_MODULES "../lib/corvane"
 #endif
 
-#ifndef Q_OS_LINUX
-extern "C" InstanceChannel *corvane_make_instance_channel();
-#endif
-
 std::unique_ptr<InstanceChannel> open_instance_channel(QString *error)
 {
-#ifdef Q_OS_LINUX
     if (!QCoreApplication::instance()) {
         *error = QStringLiteral("no application object");
         return nullptr;
@@ -39,8 +36,4 @@ std::unique_ptr<InstanceChannel> open_instance_channel(QString *error)
         return nullptr;
     }
     return std::unique_ptr<InstanceChannel>(make());
-#else
-    Q_UNUSED(error);
-    return std::unique_ptr<InstanceChannel>(corvane_make_instance_channel());
-#endif
 }

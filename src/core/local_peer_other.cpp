@@ -1,0 +1,6 @@
+#include "core/local_peer.h"
+
+bool peer_is_this_user(qintptr)
+{
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "core/thread_exit.h"
+
+void make_thread_exit_safe() {}
