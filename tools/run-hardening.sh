@@ -2,8 +2,10 @@
 # Hardening runs over every outside input, with clang-14's sanitizers:
 #   1. builds build-asan (AddressSanitizer + UndefinedBehaviorSanitizer, with
 #      the libFuzzer programs of fuzz/) and build-tsan (ThreadSanitizer);
-#   2. runs every fuzzer for FUZZ_SECONDS (default 30), all at once;
-#   3. meanwhile runs the whole test suite under ASan+UBSan and the threaded
+#   2. runs every fuzzer for FUZZ_SECONDS (default 30), as many at once as
+#      there are jobs (CORVANE_JOBS, tools/jobs.sh), so each has a core of
+#      its own for its whole time on any machine;
+#   3. then runs the whole test suite under ASan+UBSan and the threaded
 #      tests under TSan.
 # Any crash, leak, hang or sanitizer report fails the run (exit status 1).
 # Without clang-14 and its sanitizer runtimes it says so and does nothing.
@@ -14,8 +16,10 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
+# shellcheck source=jobs.sh
+source tools/jobs.sh
 fuzz_seconds=${FUZZ_SECONDS:-30}
-jobs=$(nproc)
+jobs=$(corvane_jobs)
 
 if ! command -v clang++-14 >/dev/null || ! command -v clang-14 >/dev/null; then
     echo "hardening: SKIPPED - clang-14 is not installed (tools/install-deps.sh installs it)"
@@ -40,7 +44,9 @@ configure() { # <dir> <cmake args...>
 
 step "building build-asan (ASan+UBSan, fuzzers) and build-tsan (TSan)"
 mkdir -p build-asan build-tsan
-configure build-asan -DCORVANE_SANITIZE=address,undefined -DCORVANE_FUZZ=ON || exit 1
+# No benchmarks in the sanitizer builds: they run in the main build alone.
+configure build-asan -DCORVANE_SANITIZE=address,undefined -DCORVANE_FUZZ=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON || exit 1
 configure build-tsan -DCORVANE_SANITIZE=thread || exit 1
 build() { # <dir> <cmake --build args...>: quiet unless it fails
     local dir=$1; shift
@@ -59,12 +65,12 @@ asan_build=$!
 build build-tsan --target "${tsan_tests[@]}" || { wait $asan_build; exit 1; }
 wait $asan_build || exit 1
 
-step "fuzzing each target for ${fuzz_seconds}s, all at once"
+step "fuzzing each target for ${fuzz_seconds}s, $jobs at once"
 fuzz_targets=$(sed -n '/^set(CORVANE_FUZZ_TARGETS/,/)/p' fuzz/CMakeLists.txt \
                | sed 's/set(CORVANE_FUZZ_TARGETS//; s/)//' | tr -s ' \n' '\n' | grep -v '^$')
 run_fuzzer() { # <target>
     local t=$1 out=build-asan/fuzz/$1
-    rm -rf "$out/artifacts"
+    rm -rf "$out/artifacts" "$out/status"
     mkdir -p "$out/corpus" "$out/artifacts"
     # New inputs go to the first folder only; the seeds are read in place.
     local seeds=(fuzz/seeds/"$t" tests/data/fuzz/"$t")
@@ -77,23 +83,22 @@ run_fuzzer() { # <target>
     "build-asan/bin/fuzz_$t" -max_total_time="$fuzz_seconds" -max_len=65536 -timeout=10 \
         -rss_limit_mb=2048 -dict=fuzz/json.dict -artifact_prefix="$out/artifacts/" \
         -print_final_stats=1 "$out/corpus" "${existing[@]}" >"$out/log" 2>&1
+    echo $? >"$out/status"
 }
-fuzz_pids=()
+running=0
 for t in $fuzz_targets; do
+    if [ $running -ge "$jobs" ]; then
+        wait -n
+        running=$((running - 1))
+    fi
     run_fuzzer "$t" &
-    fuzz_pids+=("$t:$!")
+    running=$((running + 1))
 done
+wait
 
-step "test suite under ASan+UBSan"
 status=0
-ctest --test-dir build-asan --output-on-failure --parallel "$jobs" || status=1
-step "threaded tests under TSan: ${tsan_tests[*]}"
-regex="^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
-ctest --test-dir build-tsan --output-on-failure -R "$regex" || status=1
-
-for entry in "${fuzz_pids[@]}"; do
-    t=${entry%%:*}
-    if wait "${entry##*:}"; then
+for t in $fuzz_targets; do
+    if [ "$(cat "build-asan/fuzz/$t/status")" = 0 ]; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "build-asan/fuzz/$t/log")
         echo "fuzz_$t: no fault in ${runs:-?} inputs"
     else
@@ -106,6 +111,12 @@ for entry in "${fuzz_pids[@]}"; do
         done
     fi
 done
+
+step "test suite under ASan+UBSan"
+ctest --test-dir build-asan --output-on-failure --parallel "$jobs" || status=1
+step "threaded tests under TSan: ${tsan_tests[*]}"
+regex="^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
+ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -R "$regex" || status=1
 
 step "done"
 [ $status -eq 0 ] && echo "hardening: passed" || echo "hardening: FAILED"

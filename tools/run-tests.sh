@@ -6,13 +6,17 @@
 # come first, so that the last lines are the summary of the main test run;
 # any failure makes the exit status 1. CORVANE_SKIP_HARDENING=1 leaves the
 # hardening runs out, CORVANE_SKIP_WINDOWS=1 the Windows stage (for a quick
-# run by hand; CI runs both).
+# run by hand; CI runs both). CORVANE_JOBS sets the parallel jobs of every
+# stage (default: every core in CI, at most 8 elsewhere: tools/jobs.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=jobs.sh
+source tools/jobs.sh
+jobs=$(corvane_jobs)
 
 bash tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --parallel "$(nproc)"
+cmake --build build --parallel "$jobs"
 
 hardening=0
 if [ "${CORVANE_SKIP_HARDENING:-0}" = 1 ]; then
@@ -31,7 +35,7 @@ fi
 [ $windows -eq 0 ] || echo "windows: FAILED (see above); running the main tests anyway"
 
 status=0
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" || status=1
+ctest --test-dir build --output-on-failure --parallel "$jobs" || status=1
 [ $hardening -eq 0 ] || echo "hardening: FAILED"
 [ $windows -eq 0 ] || echo "windows: FAILED"
 [ $status -eq 0 ] && [ $hardening -eq 0 ] && [ $windows -eq 0 ]

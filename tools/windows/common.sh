@@ -1,18 +1,7 @@
 # Shared by the scripts of tools/windows (sourced).
 
-# Parallel jobs: CORVANE_JOBS, else every core in CI and at most 8 elsewhere,
-# where the machine may be shared.
-corvane_jobs() {
-    if [ -n "${CORVANE_JOBS:-}" ]; then
-        echo "$CORVANE_JOBS"
-    elif [ "${CI:-}" = true ]; then
-        nproc
-    else
-        local n
-        n=$(nproc)
-        echo $((n < 8 ? n : 8))
-    fi
-}
+# shellcheck source=../jobs.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../jobs.sh"
 
 # The Debian packages the Windows build needs beside the Linux build's.
 CORVANE_WINDOWS_BUILD_PACKAGES=(

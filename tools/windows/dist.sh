@@ -26,9 +26,9 @@ rm -rf "$app"
 mkdir -p "$app"
 cp "$build/bin/corvane.exe" "$app/"
 cp -r "$build/bin/assets" "$app/assets"
-# The platform, style, image-format and TLS plugins.
-for plugin in platforms/qwindows styles/qwindowsvistastyle imageformats/qico imageformats/qjpeg \
-              imageformats/qgif tls/qschannelbackend; do
+# The platform, style, image-format and TLS plugins (PNG, the flags' and
+# the icons' format, is part of Qt Gui; ICO is the identity icon's).
+for plugin in platforms/qwindows styles/qwindowsvistastyle imageformats/qico tls/qschannelbackend; do
     mkdir -p "$app/$(dirname "$plugin")"
     cp "$sdk/prefix/plugins/$plugin.dll" "$app/$plugin.dll"
 done

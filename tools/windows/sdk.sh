@@ -52,8 +52,40 @@ qt_options=(
     -DFEATURE_dynamicgl=OFF -DFEATURE_testlib_selfcover=OFF
     # Debian's tarball lacks the tablet (Wintab) headers.
     -DFEATURE_tabletevent=OFF
-    # Qt's own copies of the image, font and text libraries.
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+    # Of those modules, only what the program and its tests use. Plugins: the
+    # windows and offscreen platforms, the Vista style, ICO (PNG is part of
+    # Qt Gui), the Schannel TLS back end; not the Direct2D platform (a second
+    # copy of the windows one: direct2d1_1; Qt Gui keeps its DirectWrite font
+    # engines), JPEG, GIF nor the TUIO touch input.
+    -DFEATURE_direct2d1_1=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_tuiotouch=OFF
+    # No document formats but HTML and CSS (rich-text labels, style sheets):
+    # no ODF, Markdown or PDF writers, no pictures or movies.
+    -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+    -DFEATURE_pdf=OFF -DFEATURE_picture=OFF -DFEATURE_movie=OFF
+    # No MIME database, file system model, undo framework or item model tester.
+    -DFEATURE_mimetype=OFF -DFEATURE_filesystemmodel=OFF -DFEATURE_undocommand=OFF
+    -DFEATURE_itemmodeltester=OFF
+    # Widgets the program never shows: MDI, calendars and date editors,
+    # dials, LCD numbers, key sequence editors, the colour, file, font,
+    # progress and error dialogs, wizards, splash screens, column views,
+    # mappers, text browsers, font combo boxes, command links, syntax
+    # highlighting. (Main windows, tool bars and input dialogs stay: Qt
+    # Widgets 6.4 and its Vista style do not build without them.)
+    -DFEATURE_mdiarea=OFF -DFEATURE_calendarwidget=OFF
+    -DFEATURE_dial=OFF -DFEATURE_lcdnumber=OFF -DFEATURE_keysequenceedit=OFF
+    -DFEATURE_colordialog=OFF -DFEATURE_filedialog=OFF -DFEATURE_fontdialog=OFF
+    -DFEATURE_errormessage=OFF -DFEATURE_progressdialog=OFF
+    -DFEATURE_wizard=OFF -DFEATURE_splashscreen=OFF -DFEATURE_columnview=OFF
+    -DFEATURE_datawidgetmapper=OFF -DFEATURE_textbrowser=OFF -DFEATURE_fontcombobox=OFF
+    -DFEATURE_commandlinkbutton=OFF -DFEATURE_syntaxhighlighter=OFF
+    # Local sockets, yes (the single instance), and TLS; no HTTP in Qt
+    # (libcurl does the program's), no disk cache, DNS lookups or public
+    # suffix list.
+    -DFEATURE_http=OFF -DFEATURE_networkdiskcache=OFF -DFEATURE_dnslookup=OFF
+    -DFEATURE_topleveldomain=OFF
+    # The zlib of MinGW-w64, which libcurl links as well; Qt's own copies of
+    # the image, font and text libraries.
+    -DFEATURE_system_zlib=ON -DFEATURE_system_png=OFF
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
     -DFEATURE_system_doubleconversion=OFF
 )
@@ -63,6 +95,8 @@ curl_options=(
     -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_ZLIB=ON
     -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF
     -DCURL_DISABLE_LDAP=ON -DENABLE_UNIX_SOCKETS=OFF
+    # The program asks for http and https alone (api/http.cpp).
+    -DHTTP_ONLY=ON
 )
 simdjson_options=(
     -DCMAKE_BUILD_TYPE=Release
