@@ -66,6 +66,20 @@ PopupWindow::PopupWindow(MatchController &controller, WatchlistStore *watchlist,
     connect(&_controller, &MatchController::loading_state, this, &PopupWindow::_on_loading);
     connect(&_controller, &MatchController::error_occurred, this, &PopupWindow::_on_error);
     connect(&_controller, &MatchController::date_followed_today, this, &PopupWindow::_on_date_followed_today);
+
+    m_screen_check = new QTimer(this);
+    m_screen_check->setSingleShot(true);
+    m_screen_check->setInterval(0);
+    connect(m_screen_check, &QTimer::timeout, this, &PopupWindow::_keep_on_screen);
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (QScreen *screen : screens)
+        _watch_screen(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
+        _watch_screen(screen);
+        m_screen_check->start();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, m_screen_check, qOverload<>(&QTimer::start));
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, m_screen_check, qOverload<>(&QTimer::start));
 }
 
 PopupWindow::~PopupWindow() = default;
@@ -562,6 +576,34 @@ void PopupWindow::_expand()
     const int window_height = _expanded_height + 2 * SHADOW;
     setFixedHeight(window_height);
     move(expand_position(area, pos(), window_height));
+}
+
+void PopupWindow::_watch_screen(QScreen *screen)
+{
+    connect(screen, &QScreen::geometryChanged, m_screen_check, qOverload<>(&QTimer::start));
+    connect(screen, &QScreen::availableGeometryChanged, m_screen_check, qOverload<>(&QTimer::start));
+}
+
+void PopupWindow::_keep_on_screen()
+{
+    if (!isVisible() || _drag_pos)
+        return;
+    const QRect area = available_area_for(current_screens(), geometry().center());
+    if (!_is_collapsed && height() > area.height()) {
+        // The whole window fits, its shadow too.
+        _expanded_height = std::max(MIN_HEIGHT, area.height() - 2 * SHADOW);
+        setFixedHeight(_expanded_height + 2 * SHADOW);
+    }
+    move(keep_content_in(area, geometry()));
+    if (_is_collapsed) {
+        // A docked bar goes back to its edge of this screen.
+        if (_auto_hide->is_on())
+            _auto_hide->sync_after_collapse();
+        else
+            _collapsed_pos = pos();
+    } else if (_collapsed_pos) {
+        _collapsed_pos = keep_content_in(area, QRect(*_collapsed_pos, QSize(width(), _collapsed_window_height())));
+    }
 }
 
 void PopupWindow::_update_collapsed_height()

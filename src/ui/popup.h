@@ -17,6 +17,8 @@ class WatchlistStore;
 struct NotificationEvent;
 
 class QLabel;
+class QScreen;
+class QTimer;
 class QVBoxLayout;
 
 class AutoHideDock;
@@ -140,6 +142,11 @@ private:
     void _expand();
     void _update_collapsed_height();
     int _collapsed_window_height() const;
+    // A screen came, went or changed its size: the window is brought back
+    // onto the screen it is on now (a turn later, once for many changes),
+    // and the expanded height fits that screen.
+    void _watch_screen(QScreen *screen);
+    void _keep_on_screen();
     // The header buttons and the bars that only the expanded window shows.
     void _show_expanded_parts(bool visible);
 
@@ -172,6 +179,7 @@ private:
     bool m_out_of_sight = false;
     bool m_cards_stale = false;
     QElapsedTimer m_deactivation_hide;
+    QTimer *m_screen_check = nullptr;
 
     QVBoxLayout *m_root = nullptr;
     // The title, the live dot, the loading mark and the buttons.

@@ -67,6 +67,16 @@ QPoint clamp_into(const QRect &area, const QPoint &pos, const QSize &window)
     return {x, y};
 }
 
+QPoint keep_content_in(const QRect &area, const QRect &window)
+{
+    const QRect content = window.adjusted(SHADOW, SHADOW, -SHADOW, -SHADOW);
+    if (area.contains(content))
+        return window.topLeft();
+    const int x = std::max(area.left(), std::min(content.left(), area.left() + area.width() - content.width()));
+    const int y = std::max(area.top(), std::min(content.top(), area.top() + area.height() - content.height()));
+    return {x - SHADOW, y - SHADOW};
+}
+
 QPoint expand_position(const QRect &area, const QPoint &pos, int window_height)
 {
     if (pos.y() + window_height > area.bottom())

@@ -62,6 +62,12 @@ QPoint startup_position(const QRect &area, int window_width);
 // win when the window is larger than the area.
 QPoint clamp_into(const QRect &area, const QPoint &pos, const QSize &window);
 
+// Where a window goes so that its content (the window less its shadow
+// margin) lies inside the area: where it is when it already does, else the
+// nearest place that does; the left and top bounds win when the content is
+// larger than the area.
+QPoint keep_content_in(const QRect &area, const QRect &window);
+
 // Where a window that grows to window_height from pos ends up: it keeps its
 // place unless it would reach past the area's bottom, then it moves up, never
 // above the area's top.

@@ -247,6 +247,8 @@ private slots:
     void tray_opens_hidden_collapsed_window_expanded_with_list();
     void dragging_collapsed_bar_is_remembered();
     void dragging_stops_at_the_screen_edge();
+    void a_changed_screen_brings_the_window_back_data();
+    void a_changed_screen_brings_the_window_back();
     void deactivation_hides_except_during_drag();
     void error_line_hidden_while_collapsed();
     void error_text_cut_to_sixty_characters();
@@ -883,6 +885,66 @@ void TestPopup::dragging_stops_at_the_screen_edge()
     send_mouse(window.get(), QEvent::MouseMove, area.topLeft() + QPoint(2, 2), Qt::LeftButton);
     QCOMPARE(window->pos(), area.topLeft());
     send_mouse(window.get(), QEvent::MouseButtonRelease, area.topLeft(), Qt::NoButton);
+}
+
+void TestPopup::a_changed_screen_brings_the_window_back_data()
+{
+    QTest::addColumn<QString>("auto_hide_mode");
+    QTest::addColumn<bool>("expanded");
+    QTest::addColumn<QPoint>("left_at");
+    QTest::addColumn<int>("taller_by");
+
+    QTest::newRow("expanded, its screen gone on the right") << "off" << true << QPoint(5000, 300) << 0;
+    QTest::newRow("expanded, the screen now shorter") << "off" << true << QPoint(100, 0) << 200;
+    QTest::newRow("collapsed, its screen gone on the left") << "off" << false << QPoint(-3000, 100) << 0;
+    QTest::newRow("collapsed below the screen's end") << "off" << false << QPoint(100, 4000) << 0;
+    QTest::newRow("docked at the top, its screen gone") << "top" << false << QPoint(5000, -46) << 0;
+}
+
+void TestPopup::a_changed_screen_brings_the_window_back()
+{
+    QFETCH(QString, auto_hide_mode);
+    QFETCH(bool, expanded);
+    QFETCH(QPoint, left_at);
+    QFETCH(int, taller_by);
+
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    m_world->settings.set(QStringLiteral("auto_hide_mode"), auto_hide_mode.toStdString());
+    auto window = make_window(false);
+    window->show_at_startup();
+    if (expanded)
+        button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+    QCOMPARE(window->is_collapsed(), !expanded);
+
+    // Where the window was left on a screen that went away or shrank; the
+    // system then says the screens changed.
+    if (taller_by)
+        window->setFixedHeight(area.height() + 2 * SHADOW + taller_by);
+    window->move(left_at);
+    emit screen->availableGeometryChanged(area);
+    const auto content = [&window] { return window->geometry().adjusted(SHADOW, SHADOW, -SHADOW, -SHADOW); };
+
+    if (auto_hide_mode == QLatin1String("top")) {
+        // Back at rest at the top edge of the screen, its strip in sight.
+        QTRY_VERIFY(area.contains(QRect(content().left(), area.top(), content().width(), 1)));
+        QCOMPARE(window->pos(), auto_hide_positions(auto_hide_mode, area, window->geometry()).first);
+        return;
+    }
+    QTRY_VERIFY2(area.contains(content()), qPrintable(QStringLiteral("content at %1,%2 %3x%4")
+                                                          .arg(content().x())
+                                                          .arg(content().y())
+                                                          .arg(content().width())
+                                                          .arg(content().height())));
+    if (taller_by)
+        QCOMPARE(window->height(), std::max(MIN_HEIGHT + 2 * SHADOW, area.height()));
+    // The place the window returns to when it collapses or expands again
+    // is on the screen too.
+    const QString collapse = QStringLiteral("Minimizar"), expand = QStringLiteral("Expandir");
+    button_with_tooltip(window.get(), expanded ? collapse : expand)->click();
+    QVERIFY(area.contains(content()));
+    button_with_tooltip(window.get(), expanded ? expand : collapse)->click();
+    QVERIFY(area.contains(content()));
 }
 
 void TestPopup::deactivation_hides_except_during_drag()

@@ -17,6 +17,8 @@ private slots:
     void screen_choice();
     void clamping_data();
     void clamping();
+    void keeping_on_screen_data();
+    void keeping_on_screen();
     void expanding_data();
     void expanding();
     void docking_data();
@@ -114,6 +116,29 @@ void TestPopupGeometry::clamping()
     QFETCH(QPoint, clamped);
 
     QCOMPARE(clamp_into(QRect(0, 0, 1920, 1040), pos, QSize(WINDOW_WIDTH, 62)), clamped);
+}
+
+void TestPopupGeometry::keeping_on_screen_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QPoint>("result");
+
+    // The area is 1920 x 1040 at (0, 0); the window's content is 8 px in.
+    QTest::newRow("inside: stays") << QRect(700, 8, 516, 656) << QPoint(700, 8);
+    QTest::newRow("only the shadow out: stays") << QRect(-8, -8, 516, 1056) << QPoint(-8, -8);
+    QTest::newRow("bottom out: up to the edge") << QRect(700, 600, 516, 656) << QPoint(700, 392);
+    QTest::newRow("on a screen that went away, right") << QRect(2600, 300, 516, 656) << QPoint(1412, 300);
+    QTest::newRow("on a screen that went away, left") << QRect(-1200, 40, 516, 62) << QPoint(-8, 40);
+    QTest::newRow("far off both ways") << QRect(5000, 5000, 516, 62) << QPoint(1412, 986);
+    QTest::newRow("taller than the area: top wins") << QRect(700, 300, 516, 1200) << QPoint(700, -8);
+}
+
+void TestPopupGeometry::keeping_on_screen()
+{
+    QFETCH(QRect, window);
+    QFETCH(QPoint, result);
+
+    QCOMPARE(keep_content_in(QRect(0, 0, 1920, 1040), window), result);
 }
 
 void TestPopupGeometry::expanding_data()
