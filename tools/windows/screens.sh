@@ -25,9 +25,10 @@ xvfb=
 demo=
 cleanup() {
     "$wineserver" -k 2>/dev/null || true
-    [ -n "$demo" ] && kill "$demo" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
+    # The demo server may have ended with the wine server already.
+    [ -z "$demo" ] || kill "$demo" 2>/dev/null || true
+    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+    wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
