@@ -52,46 +52,41 @@ void paint_ball(QPainter &painter)
     painter.drawArc(BALL, LOWER_SEAM_START, SEAM_SPAN);
 }
 
-void paint_badge(QPainter &painter, int live_count)
+// The count on a red disc; in that font, white.
+void paint_badge(QPainter &painter, int live_count, const QRectF &disc, const QFont &font)
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(QStringLiteral("#E94560")));
-    painter.drawEllipse(BADGE);
+    painter.drawEllipse(disc);
+    painter.setFont(font);
+    painter.setPen(QColor(Qt::white));
+    painter.drawText(disc, Qt::AlignCenter, QString::number(std::min(live_count, MAX_BADGE_COUNT)));
+}
 
+QFont badge_font()
+{
     QFont font(QStringLiteral("Segoe UI"));
     font.setPointSize(7);
     font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(Qt::white));
-    painter.drawText(BADGE, Qt::AlignCenter, QString::number(std::min(live_count, MAX_BADGE_COUNT)));
+    return font;
 }
 
 // The icon at 16 px, the tray's size on a Windows screen at 100 %: the
 // 32-pixel drawing shrunk there leaves the count a pink smudge of a few
 // pixels. Here the badge takes more of the square and its digit is drawn at
-// its final size, white on red.
+// its final size.
 QImage small_tray_image(int live_count)
 {
-    QImage image(SMALL_SIDE, SMALL_SIDE, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.save();
-    painter.scale(double(SMALL_SIDE) / CANVAS, double(SMALL_SIDE) / CANVAS);
-    paint_ball(painter);
-    painter.restore();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(QStringLiteral("#E94560")));
-    painter.drawEllipse(SMALL_BADGE);
+    QImage image = app_icon_image(SMALL_SIDE);
     QFont font(QStringLiteral("Segoe UI"));
     // A sans serif one where the system has no Segoe UI.
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(9);
     font.setBold(true);
     font.setHintingPreference(QFont::PreferFullHinting);
-    painter.setFont(font);
-    painter.setPen(QColor(Qt::white));
-    painter.drawText(SMALL_BADGE.toRect(), Qt::AlignCenter, QString::number(std::min(live_count, MAX_BADGE_COUNT)));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint_badge(painter, live_count, SMALL_BADGE, font);
     painter.end();
     return image;
 }
@@ -108,7 +103,7 @@ QImage tray_image(int live_count, qreal device_pixel_ratio)
     painter.setRenderHint(QPainter::Antialiasing);
     paint_ball(painter);
     if (live_count > 0)
-        paint_badge(painter, live_count);
+        paint_badge(painter, live_count, BADGE, badge_font());
     painter.end();
     return image;
 }

@@ -342,7 +342,6 @@ private slots:
         QCOMPARE(shows.count(), 0);
     }
 
-    // An instance without a mute (one built before there was any) hangs up.
     // A later start with --quit: the running instance is asked to end, and
     // the later start waits until it has let go of the lock, which it then
     // holds. One that does not end keeps it waiting until the time-out.
@@ -378,6 +377,7 @@ private slots:
             QCOMPARE(read_file(lock_file(home)).split('\n').first(), QByteArray::number(QCoreApplication::applicationPid()));
     }
 
+    // An instance without a mute (one built before there was any) hangs up.
     void a_mute_request_without_a_mute_gets_no_answer()
     {
         TempHome home;
