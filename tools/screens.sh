@@ -8,7 +8,8 @@
 # demo day docked at the top: the bar at rest, revealed under the pointer,
 # and expanded. The Grand Slam day of the captured scoreboard (when
 # ../shared/fixtures is there). The demo day again on a screen at 200 %.
-# It fails when an expanded window's content is not wholly on the screen.
+# It fails when an expanded window is not wholly on the screen (a docked
+# one: its content).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/screens}
@@ -40,13 +41,15 @@ window() {
 }
 # The window's scale: clicks are given in the window's own pixels at 100 %.
 scale=1
-# The expanded window's content, inside its shadow margin, must lie on the
-# screen: a window placed past an edge fails the run instead of showing only
-# in a picture. The window is the largest one of the app's (a tooltip is one
-# too).
+# The expanded window must lie on the screen, its shadow margin too; a
+# docked one is flush with its edge, so there only its content, inside the
+# margin (on_screen NAME content). A window placed past an edge fails the run
+# instead of showing only in a picture. The window is the largest one of the
+# app's (a tooltip is one too).
 off_screen=()
 on_screen() {
-    local id margin=$((8 * scale)) root_w root_h X Y WIDTH HEIGHT SCREEN WINDOW
+    local id margin=0 root_w root_h X Y WIDTH HEIGHT SCREEN WINDOW
+    [ "${2:-}" = content ] && margin=$((8 * scale))
     id=$(xdotool search --onlyvisible --class corvane 2>/dev/null | while read -r w; do
         eval "$(xdotool getwindowgeometry --shell "$w")"
         echo "$((WIDTH * HEIGHT)) $w"
@@ -150,7 +153,7 @@ xdotool mousemove $((X + 258)) 4   # onto the strip left on screen
 shot 15-docked-revealed 1
 click 446 31          # expand, from the revealed bar
 shot 16-docked-expanded 3
-on_screen 16-docked-expanded
+on_screen 16-docked-expanded content
 stop_day
 
 if [ -f ../shared/fixtures/espn/atp-scoreboard-2025-06-01-roland-garros-full.json ]; then

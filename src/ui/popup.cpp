@@ -572,7 +572,9 @@ void PopupWindow::_expand()
         _show_day_list();
     _error_label->setVisible(m_error_active);
 
+    // The height remembered on a taller screen shrinks to fit this one.
     const QRect area = available_area_for(current_screens(), geometry().center());
+    _expanded_height = fit_content_height(area, _expanded_height);
     const int window_height = _expanded_height + 2 * SHADOW;
     setFixedHeight(window_height);
     move(expand_position(area, pos(), window_height));
@@ -591,7 +593,7 @@ void PopupWindow::_keep_on_screen()
     const QRect area = available_area_for(current_screens(), geometry().center());
     if (!_is_collapsed && height() > area.height()) {
         // The whole window fits, its shadow too.
-        _expanded_height = std::max(MIN_HEIGHT, area.height() - 2 * SHADOW);
+        _expanded_height = fit_content_height(area, height() - 2 * SHADOW);
         setFixedHeight(_expanded_height + 2 * SHADOW);
     }
     move(keep_content_in(area, geometry()));

@@ -35,9 +35,14 @@ QRect primary_area(const QList<ScreenArea> &screens)
     return screens.isEmpty() ? fallback_area() : screens.first().available;
 }
 
+int fit_content_height(const QRect &area, int content)
+{
+    return std::min(content, std::max(MIN_HEIGHT, area.height() - 2 * SHADOW));
+}
+
 int near_content_height(const QRect &area)
 {
-    return std::max(std::min(MAX_HEIGHT, area.height() - NEAR_MARGIN), MIN_HEIGHT);
+    return fit_content_height(area, MAX_HEIGHT);
 }
 
 QPoint near_position(const QRect &area, const QSize &window)
@@ -49,7 +54,7 @@ QPoint near_position(const QRect &area, const QSize &window)
 
 int startup_expanded_height(const QRect &area)
 {
-    return std::min(MAX_HEIGHT, area.height() - STARTUP_MARGIN);
+    return std::min(MAX_HEIGHT, area.height() - 2 * SHADOW);
 }
 
 QPoint startup_position(const QRect &area, int window_width)

@@ -48,12 +48,19 @@ QRect available_area_for(const QList<ScreenArea> &screens, const QPoint &point);
 // The primary (first) screen's available area, or the fallback rectangle.
 QRect primary_area(const QList<ScreenArea> &screens);
 
-// Content height of the window opened from the tray.
+// The content height, at most the given one, of a window that fits the area
+// with its shadow margin; never below MIN_HEIGHT, where the window is then
+// taller than the area.
+int fit_content_height(const QRect &area, int content);
+
+// Content height of the window opened from the tray: as tall as it may be
+// and still fit the area.
 int near_content_height(const QRect &area);
 // Top-left of a window of that size opened from the tray.
 QPoint near_position(const QRect &area, const QSize &window);
 
-// Content height remembered when the window is shown collapsed at start-up.
+// Content height remembered when the window is shown collapsed at start-up:
+// as tall as it may be and still fit the area, with no floor.
 int startup_expanded_height(const QRect &area);
 // Top-left of the collapsed window at start-up: top centre.
 QPoint startup_position(const QRect &area, int window_width);

@@ -245,6 +245,8 @@ private slots:
     void collapsed_height_follows_live_matches();
     void startup_places_collapsed_bar_at_top_centre();
     void tray_opens_hidden_collapsed_window_expanded_with_list();
+    void expanded_window_fits_its_screen_data();
+    void expanded_window_fits_its_screen();
     void dragging_collapsed_bar_is_remembered();
     void dragging_stops_at_the_screen_edge();
     void a_changed_screen_brings_the_window_back_data();
@@ -839,6 +841,49 @@ void TestPopup::tray_opens_hidden_collapsed_window_expanded_with_list()
     QCOMPARE(window->pos(), near_position(area, window->size()));
     QCOMPARE(button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->icon().cacheKey(),
              icon(QStringLiteral("minimize")).cacheKey());
+}
+
+void TestPopup::expanded_window_fits_its_screen_data()
+{
+    QTest::addColumn<QString>("opened");
+
+    // Most telling on a screen less high than the tallest window (656 px),
+    // like a 1080p screen at 200 %: test_popup_small_screen runs it there.
+    QTest::newRow("expanded after start-up") << "startup";
+    QTest::newRow("opened from the tray") << "tray";
+    QTest::newRow("expanded with a height kept from a taller screen") << "taller";
+}
+
+void TestPopup::expanded_window_fits_its_screen()
+{
+    QFETCH(QString, opened);
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto window = make_window(false);
+    if (opened == QLatin1String("tray")) {
+        window->show_near(QRect());
+    } else {
+        window->show_at_startup();
+        button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+        if (opened == QLatin1String("taller")) {
+            // What a window expanded on a taller screen keeps when it
+            // collapses there and is then dragged onto this one.
+            window->setFixedHeight(area.height() + 200);
+            button_with_tooltip(window.get(), QStringLiteral("Minimizar"))->click();
+            button_with_tooltip(window.get(), QStringLiteral("Expandir"))->click();
+        }
+    }
+    QVERIFY(!window->is_collapsed());
+    // The whole window, its shadow margin too, as tall as it may be.
+    QVERIFY2(area.contains(window->geometry()),
+             qPrintable(QStringLiteral("%1x%2 at %3,%4")
+                            .arg(window->width())
+                            .arg(window->height())
+                            .arg(window->x())
+                            .arg(window->y())));
+    const int tallest = opened == QLatin1String("taller") ? area.height()
+                                                           : std::min(MAX_HEIGHT + 2 * SHADOW, area.height());
+    QCOMPARE(window->height(), tallest);
 }
 
 void TestPopup::dragging_collapsed_bar_is_remembered()

@@ -32,7 +32,8 @@ void TestPopupGeometry::opened_from_tray_data()
     QTest::addColumn<QPoint>("position");
 
     QTest::newRow("1920x1040 full height") << QRect(0, 0, 1920, 1040) << 640 << QPoint(1391, 371);
-    QTest::newRow("height 600 capped by margin") << QRect(0, 0, 1366, 600) << 588 << QPoint(837, 0);
+    QTest::newRow("height 600: as tall as the area") << QRect(0, 0, 1366, 600) << 584 << QPoint(837, 0);
+    QTest::newRow("1080p at 200 %") << QRect(0, 0, 960, 540) << 524 << QPoint(431, 0);
     QTest::newRow("height 250 floored, at the top") << QRect(0, 0, 1024, 250) << 300 << QPoint(495, 0);
     QTest::newRow("second screen, task bar at the top")
         << QRect(1920, 40, 1280, 984) << 640 << QPoint(2671, 355);
@@ -48,6 +49,12 @@ void TestPopupGeometry::opened_from_tray()
     QCOMPARE(near_content_height(area), content_height);
     const QSize window(WINDOW_WIDTH, content_height + 2 * SHADOW);
     QCOMPARE(near_position(area, window), position);
+    // Where the smallest window fits, the whole window is within the
+    // area's height, its shadow too.
+    if (area.height() >= MIN_HEIGHT + 2 * SHADOW) {
+        QVERIFY(position.y() >= area.top());
+        QVERIFY(position.y() + window.height() - 1 <= area.bottom());
+    }
 }
 
 void TestPopupGeometry::shown_at_startup_data()
@@ -57,11 +64,12 @@ void TestPopupGeometry::shown_at_startup_data()
     QTest::addColumn<QPoint>("position");
 
     QTest::newRow("1920x1040") << QRect(0, 0, 1920, 1040) << 640 << QPoint(702, 8);
-    QTest::newRow("height 600 keeps 592") << QRect(0, 0, 1366, 600) << 592 << QPoint(425, 8);
+    QTest::newRow("height 600: as tall as the area") << QRect(0, 0, 1366, 600) << 584 << QPoint(425, 8);
+    QTest::newRow("1080p at 200 %") << QRect(0, 0, 960, 540) << 524 << QPoint(222, 8);
     QTest::newRow("odd width rounds down") << QRect(10, 30, 1281, 700) << 640 << QPoint(392, 38);
-    QTest::newRow("no floor on a tiny screen") << QRect(0, 0, 1024, 250) << 242 << QPoint(254, 8);
+    QTest::newRow("no floor on a tiny screen") << QRect(0, 0, 1024, 250) << 234 << QPoint(254, 8);
     QTest::newRow("narrower than the window floors below")
-        << QRect(0, 0, 511, 400) << 392 << QPoint(-3, 8);
+        << QRect(0, 0, 511, 400) << 384 << QPoint(-3, 8);
 }
 
 void TestPopupGeometry::shown_at_startup()
@@ -72,6 +80,11 @@ void TestPopupGeometry::shown_at_startup()
 
     QCOMPARE(startup_expanded_height(area), expanded_height);
     QCOMPARE(startup_position(area, WINDOW_WIDTH), position);
+    // Expanded from there, the whole window is within the area's height.
+    const int window_height = expanded_height + 2 * SHADOW;
+    const QPoint expanded = expand_position(area, position, window_height);
+    QVERIFY(expanded.y() >= area.top());
+    QVERIFY(expanded.y() + window_height - 1 <= area.bottom());
 }
 
 void TestPopupGeometry::screen_choice_data()
