@@ -859,6 +859,10 @@ void TestPopup::expanded_window_fits_its_screen()
     QFETCH(QString, opened);
 
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // A screen configuration that did not load would leave a screen where
+    // every window fits anyway.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM").contains(QLatin1String("configfile=")))
+        QVERIFY2(area.height() < MAX_HEIGHT + 2 * SHADOW, qPrintable(QString::number(area.height())));
     auto window = make_window(false);
     if (opened == QLatin1String("tray")) {
         window->show_near(QRect());
